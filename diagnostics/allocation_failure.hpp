@@ -1,0 +1,12 @@
+// The last resort for memory the system refuses.
+#pragma once
+
+#include <cstdint>
+
+namespace sum64 {
+
+// Writes "memory allocation of N bytes failed" without taking heap memory,
+// then ends the process at once.
+[[noreturn]] void report_allocation_failure(std::uint64_t size) noexcept;
+
+}  // namespace sum64

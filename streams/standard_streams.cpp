@@ -1,0 +1,90 @@
+#include "streams/standard_streams.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "streams/standard_input.hpp"
+#include "streams/standard_output.hpp"
+#include "streams/standard_write.hpp"
+#include "sum/fatal_failure.hpp"
+
+namespace sum64 {
+namespace {
+
+struct ProcessStreams {
+    System* system = nullptr;
+    std::optional<StandardInputReader> reader;
+    std::optional<StandardOutputWriter> writer;
+};
+
+ProcessStreams& process_streams() noexcept {
+    static ProcessStreams streams;
+    return streams;
+}
+
+StandardInputReader& reader() {
+    auto& streams = process_streams();
+    if (!streams.reader) streams.reader.emplace();
+    return *streams.reader;
+}
+
+StandardOutputWriter& writer() {
+    auto& streams = process_streams();
+    if (!streams.writer) streams.writer.emplace();
+    return *streams.writer;
+}
+
+}  // namespace
+
+System& current_system() noexcept {
+    auto& streams = process_streams();
+    return streams.system != nullptr ? *streams.system : platform_system();
+}
+
+std::expected<std::size_t, StreamError> read_input_line(TextBuffer& line) {
+    return reader().read_line(current_system(), line);
+}
+
+std::expected<void, StreamError> print_to_standard_output(std::initializer_list<std::string_view> pieces) {
+    return writer().print(current_system(), pieces);
+}
+
+void print_or_raise(std::initializer_list<std::string_view> pieces) {
+    const auto printed = print_to_standard_output(pieces);
+    if (!printed) {
+        raise_fatal(FatalFailure::built(
+            "failed printing to stdout: " + render_plain(current_system(), printed.error()),
+            SourcePosition::current()));
+    }
+}
+
+void finish_standard_output() {
+    auto& streams = process_streams();
+    if (streams.writer) streams.writer->finish(current_system());
+}
+
+std::expected<void, StreamError> write_to_standard_error(std::string_view bytes) noexcept {
+    return write_to_standard_error(current_system(), bytes);
+}
+
+void abort_process() noexcept {
+    current_system().fail_fast();
+    std::unreachable();  // the back end's end never returns
+}
+
+SystemOverride::SystemOverride(System& system) : previous_(process_streams().system) {
+    auto& streams = process_streams();
+    streams.system = &system;
+    streams.reader.reset();
+    streams.writer.reset();
+}
+
+SystemOverride::~SystemOverride() {
+    auto& streams = process_streams();
+    streams.system = previous_;
+    streams.reader.reset();
+    streams.writer.reset();
+}
+
+}  // namespace sum64

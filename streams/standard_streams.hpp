@@ -1,0 +1,39 @@
+// The process-wide standard streams: one reader, one writer, and the system
+// under them, each created at its first use.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <initializer_list>
+#include <string_view>
+
+#include "streams/stream_error.hpp"
+#include "streams/system.hpp"
+#include "sum/growable_array.hpp"
+
+namespace sum64 {
+
+System& current_system() noexcept;
+
+std::expected<std::size_t, StreamError> read_input_line(TextBuffer& line);
+std::expected<void, StreamError> print_to_standard_output(std::initializer_list<std::string_view> pieces);
+// The print of the run: a write error is the failure "failed printing to stdout".
+void print_or_raise(std::initializer_list<std::string_view> pieces);
+void finish_standard_output();
+std::expected<void, StreamError> write_to_standard_error(std::string_view bytes) noexcept;
+[[noreturn]] void abort_process() noexcept;
+
+// Puts a scripted system under the streams, with a fresh reader and writer,
+// for as long as it lives. Tests only.
+class SystemOverride {
+public:
+    explicit SystemOverride(System& system);
+    SystemOverride(const SystemOverride&) = delete;
+    SystemOverride& operator=(const SystemOverride&) = delete;
+    ~SystemOverride();
+
+private:
+    System* previous_;
+};
+
+}  // namespace sum64

@@ -1,0 +1,107 @@
+#include "streams/standard_write.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+namespace sum64 {
+namespace {
+
+constexpr std::uint32_t utf8_code_page = 65001;
+constexpr std::size_t console_write_limit = 4096;
+
+std::size_t utf8_sequence_length(unsigned char lead) noexcept {
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// The longest prefix of at most `limit` bytes that does not cut a character;
+// bytes that are no UTF-8 at all are left for the conversion to refuse.
+std::string_view whole_characters(std::string_view bytes, std::size_t limit) noexcept {
+    if (bytes.size() <= limit) return bytes;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+    return bytes.substr(0, end == 0 ? limit : end);
+}
+
+// The number of bytes whose characters fill the first `units` UTF-16 units.
+std::size_t bytes_of_units(std::string_view bytes, std::size_t units) noexcept {
+    std::size_t offset = 0;
+    while (units > 0 && offset < bytes.size()) {
+        const std::size_t length = utf8_sequence_length(static_cast<unsigned char>(bytes[offset]));
+        const std::size_t width = length == 4 ? 2 : 1;
+        if (width > units) break;
+        units -= width;
+        offset += length;
+    }
+    return std::min(offset, bytes.size());
+}
+
+std::expected<std::size_t, StreamError> write_console_text(System& system, Handle handle,
+                                                           std::string_view bytes) {
+    const std::string_view taken = whole_characters(bytes, console_write_limit);
+    std::array<char16_t, console_write_limit> units;
+    const std::size_t count = system.utf8_to_utf16(taken, units);
+    if (count == 0) {
+        return std::unexpected(StreamError::message(
+            StreamErrorKind::InvalidData,
+            "Windows stdio in console mode does not support writing non-UTF-8 byte sequences"));
+    }
+    for (;;) {
+        const Transfer written = system.write_console(handle, std::span(units.data(), count));
+        switch (written.outcome) {
+        case Transfer::Outcome::done: return bytes_of_units(taken, written.count);
+        case Transfer::Outcome::failed: return std::unexpected(StreamError::os(written.code));
+        case Transfer::Outcome::interrupted: continue;
+        case Transfer::Outcome::pending: abort_on_incomplete_transfer(system);
+        }
+    }
+}
+
+}  // namespace
+
+std::expected<std::size_t, StreamError> write_standard_handle(System& system, StandardStream stream,
+                                                              std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    const auto handle = system.standard_handle(stream);
+    if (!handle) return std::unexpected(StreamError::os(handle.error()));
+    if (system.is_console(*handle) && system.console_output_code_page() != utf8_code_page) {
+        return write_console_text(system, *handle, bytes);
+    }
+    for (;;) {
+        const Transfer written = system.write_bytes(*handle, bytes);
+        switch (written.outcome) {
+        case Transfer::Outcome::done: return written.count;
+        case Transfer::Outcome::failed: return std::unexpected(StreamError::os(written.code));
+        case Transfer::Outcome::interrupted: continue;
+        case Transfer::Outcome::pending: abort_on_incomplete_transfer(system);
+        }
+    }
+}
+
+std::expected<void, StreamError> write_to_standard_error(System& system, std::string_view bytes) noexcept {
+    while (!bytes.empty()) {
+        const auto written = write_standard_handle(system, StandardStream::error, bytes);
+        if (!written) return std::unexpected(written.error());
+        if (*written == 0) {
+            return std::unexpected(StreamError::message(StreamErrorKind::WriteZero, "failed to write whole buffer"));
+        }
+        bytes.remove_prefix(*written);
+    }
+    return {};
+}
+
+void abort_on_incomplete_transfer(System& system) noexcept {
+    // The notice would itself be left pending if standard error is the stuck
+    // handle; the end at once follows either way.
+    static bool reporting = false;
+    if (!reporting) {
+        reporting = true;
+        (void)write_to_standard_error(
+            system, "fatal runtime error: I/O error: operation failed to complete synchronously, aborting\n");
+    }
+    system.fail_fast();
+    std::unreachable();  // the back end's end never returns
+}
+
+}  // namespace sum64

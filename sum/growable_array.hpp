@@ -1,0 +1,76 @@
+// A growable array of plain values, grown with realloc: large blocks move by
+// remapping rather than copying, and capacity that is never written is never
+// touched. Backs `input_line` and `numbers`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <type_traits>
+
+#include "diagnostics/allocation_failure.hpp"
+#include "sum/fatal_failure.hpp"
+
+namespace sum64 {
+
+template <class T>
+    requires std::is_trivially_copyable_v<T>
+class GrowableArray {
+public:
+    GrowableArray() noexcept = default;
+    GrowableArray(const GrowableArray&) = delete;
+    GrowableArray& operator=(const GrowableArray&) = delete;
+    ~GrowableArray() { std::free(items_); }
+
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    const T* data() const noexcept { return items_; }
+    std::span<const T> items() const noexcept { return {items_, size_}; }
+    const T& operator[](std::size_t index) const noexcept { return items_[index]; }
+
+    void push_back(T item) {
+        if (size_ == capacity_) grow(1);
+        items_[size_++] = item;
+    }
+
+    void append(std::span<const T> more) {
+        if (more.empty()) return;
+        if (capacity_ - size_ < more.size()) grow(more.size());
+        std::memcpy(items_ + size_, more.data(), more.size_bytes());
+        size_ += more.size();
+    }
+
+    void truncate(std::size_t size) noexcept {
+        if (size < size_) size_ = size;
+    }
+
+private:
+    // Sizes beyond the largest signed size cannot even be asked for.
+    static constexpr std::size_t max_items = static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(T);
+
+    void grow(std::size_t extra) {
+        if (extra > max_items - size_) {
+            raise_fatal(FatalFailure::fixed("capacity overflow", SourcePosition::current()));
+        }
+        const std::size_t needed = size_ + extra;
+        std::size_t capacity = capacity_ > max_items / 2 ? max_items : capacity_ * 2;
+        if (capacity < needed) capacity = needed;
+        if (capacity < minimum_items) capacity = minimum_items;
+        void* grown = std::realloc(items_, capacity * sizeof(T));
+        if (grown == nullptr) report_allocation_failure(capacity * sizeof(T));
+        items_ = static_cast<T*>(grown);
+        capacity_ = capacity;
+    }
+
+    static constexpr std::size_t minimum_items = 64 / sizeof(T);
+
+    T* items_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+using TextBuffer = GrowableArray<char>;
+
+}  // namespace sum64

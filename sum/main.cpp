@@ -1,0 +1,123 @@
+#include "sum/main.hpp"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "diagnostics/thread_name.hpp"
+#include "streams/standard_streams.hpp"
+#include "sum/fatal_failure.hpp"
+#include "sum/growable_array.hpp"
+#include "sum/integer_token.hpp"
+#include "sum/tokens.hpp"
+
+namespace sum64 {
+namespace {
+
+using Numbers = GrowableArray<std::int64_t>;
+
+constexpr int success_status = 0;
+constexpr int failure_status = 101;
+
+std::string decimal(std::uint64_t value) {
+    std::array<char, 20> digits;
+    return std::string(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
+}
+
+// Each call site is its own failure point.
+std::int64_t element_at(const Numbers& numbers, std::size_t index,
+                        SourcePosition position = SourcePosition::current()) {
+    if (index >= numbers.size()) {
+        raise_fatal(FatalFailure::built("index out of bounds: the len is " + decimal(numbers.size()) +
+                                            " but the index is " + decimal(index),
+                                        position));
+    }
+    return numbers[index];
+}
+
+void print_sum(std::int64_t sum) {
+    // The magnitude as unsigned, so the smallest value needs no special case.
+    const std::uint64_t magnitude = sum < 0 ? 0 - static_cast<std::uint64_t>(sum) : static_cast<std::uint64_t>(sum);
+    std::array<char, 20> digits;
+    const char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude).ptr;
+    print_or_raise({sum < 0 ? "-" : "", std::string_view(digits.data(), end), "\n"});
+}
+
+// The report's header and message lines, byte for byte.
+void write_failure_report(const FatalFailure& failure) {
+    const SourcePosition& position = failure.position();
+    std::array<char, 10> line_digits;
+    std::array<char, 10> column_digits;
+    const std::string_view line(line_digits.data(),
+                                std::to_chars(line_digits.begin(), line_digits.end(), position.line).ptr);
+    const std::string_view column(column_digits.data(),
+                                  std::to_chars(column_digits.begin(), column_digits.end(), position.column).ptr);
+    const std::array<std::string_view, 12> pieces = {
+        "\n",   "thread '", current_thread_name(), "' failed at ", position.file, ":", line, ":", column,
+        ":\n", failure.message(), "\n",
+    };
+
+    std::size_t length = 0;
+    for (const std::string_view piece : pieces) length += piece.size();
+    std::array<char, 512> report{};
+    if (length <= report.size()) {
+        char* end = report.data();
+        for (const std::string_view piece : pieces) end += piece.copy(end, piece.size());
+        (void)write_to_standard_error(std::string_view(report.data(), length));
+        return;
+    }
+    for (const std::string_view piece : pieces) {
+        if (!write_to_standard_error(piece)) return;
+    }
+}
+
+}  // namespace
+
+int process_entry() {
+    name_main_thread();
+    int status = success_status;
+    try {
+        run_sum_command();
+    } catch (const FatalFailure&) {
+        status = failure_status;
+    }
+    finish_standard_output();
+    return status;
+}
+
+void run_sum_command() {
+    TextBuffer input_line;
+    if (const auto read = read_input_line(input_line); !read) {
+        raise_fatal(FatalFailure::built(": " + render_detailed(current_system(), read.error()),
+                                        SourcePosition::current()));
+    }
+    Numbers numbers;
+    for (const std::string_view token : split_tokens(std::string_view(input_line.data(), input_line.size()))) {
+        const auto value = parse_integer_token(token);
+        if (!value) {
+            raise_fatal(FatalFailure::built("请输入有效整数: " + std::string(render_parse_error(value.error())),
+                                            SourcePosition::current()));
+        }
+        numbers.push_back(*value);
+    }
+    const std::int64_t first = element_at(numbers, 0);
+    const std::int64_t second = element_at(numbers, 1);
+    print_sum(add_numbers(first, second));
+}
+
+std::int64_t add_numbers(std::int64_t first, std::int64_t second) {
+    std::int64_t sum;
+    if (__builtin_add_overflow(first, second, &sum)) {
+        raise_fatal(FatalFailure::fixed("attempt to add with overflow", SourcePosition::current()));
+    }
+    return sum;
+}
+
+void raise_fatal(FatalFailure failure) {
+    write_failure_report(failure);
+    throw failure;
+}
+
+}  // namespace sum64

@@ -1,0 +1,3 @@
+#include "sum/main.hpp"
+
+int main() { return sum64::process_entry(); }
