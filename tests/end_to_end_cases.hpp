@@ -1,0 +1,30 @@
+// The end-to-end cases that every build of the program passes: the bytes on
+// standard input, and the exact standard output, standard error and status.
+// Shared by the POSIX test and the Windows test driver.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sum64::end_to_end {
+
+struct Case {
+    std::string name;
+    std::string input;
+    std::string output;
+    std::string errors;  // a pattern: '#' stands for one or more decimal digits
+    int status;
+};
+
+const std::vector<Case>& portable_cases();
+
+// The report of a failure at a check in `file`, as the default settings write it.
+std::string report(std::string_view file, std::string_view message);
+
+bool matches_pattern(std::string_view pattern, std::string_view actual);
+
+// The pattern with every byte outside printable ASCII escaped, for messages.
+std::string printable(std::string_view bytes);
+
+}  // namespace sum64::end_to_end
