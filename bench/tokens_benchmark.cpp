@@ -1,0 +1,59 @@
+// split_tokens alone, and the run's loop over it: every token converted and
+// kept, as the sum command does.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "bench/line_generator.hpp"
+#include "sum/growable_array.hpp"
+#include "sum/integer_token.hpp"
+#include "sum/tokens.hpp"
+
+namespace sum64::bench {
+namespace {
+
+constexpr std::size_t line_size = 1 << 20;
+
+void split_tokens_of(benchmark::State& state, LineKind kind) {
+    const auto line = generate_line(kind, line_size);
+    for (auto _ : state) {
+        std::size_t tokens = 0;
+        std::size_t bytes = 0;
+        for (const std::string_view token : split_tokens(line.bytes)) {
+            ++tokens;
+            bytes += token.size();
+        }
+        benchmark::DoNotOptimize(tokens);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.bytes.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * line.tokens));
+}
+
+void split_parse_keep(benchmark::State& state, LineKind kind) {
+    const auto line = generate_line(kind, line_size);
+    for (auto _ : state) {
+        GrowableArray<std::int64_t> numbers;
+        for (const std::string_view token : split_tokens(line.bytes)) {
+            const auto value = parse_integer_token(token);
+            if (!value) state.SkipWithError("a generated token did not parse");
+            numbers.push_back(*value);
+        }
+        benchmark::DoNotOptimize(numbers.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.bytes.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * line.tokens));
+}
+
+BENCHMARK_CAPTURE(split_tokens_of, long_tokens, LineKind::long_tokens);
+BENCHMARK_CAPTURE(split_tokens_of, mixed_tokens, LineKind::mixed_tokens);
+BENCHMARK_CAPTURE(split_tokens_of, short_tokens, LineKind::short_tokens);
+BENCHMARK_CAPTURE(split_tokens_of, wide_spaces, LineKind::wide_spaces);
+BENCHMARK_CAPTURE(split_parse_keep, long_tokens, LineKind::long_tokens);
+BENCHMARK_CAPTURE(split_parse_keep, mixed_tokens, LineKind::mixed_tokens);
+BENCHMARK_CAPTURE(split_parse_keep, short_tokens, LineKind::short_tokens);
+BENCHMARK_CAPTURE(split_parse_keep, wide_spaces, LineKind::wide_spaces);
+
+}  // namespace
+}  // namespace sum64::bench
