@@ -1,6 +1,7 @@
 // A growable array of plain values, grown with realloc: large blocks move by
 // remapping rather than copying, and capacity that is never written is never
-// touched. Backs `input_line` and `numbers`.
+// touched, but for the rest of a large page at the write front. Backs
+// `input_line` and `numbers`.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 
 #include "diagnostics/allocation_failure.hpp"
 #include "sum/fatal_failure.hpp"
+#include "sum/large_blocks.hpp"
 
 namespace sum64 {
 
@@ -46,6 +48,10 @@ public:
         if (size < size_) size_ = size;
     }
 
+    // For an array that is done growing for now: the pages of its unwritten
+    // capacity go back to the system. The capacity stays.
+    void release_unwritten_pages() noexcept { release_pages(items_ + size_, (capacity_ - size_) * sizeof(T)); }
+
 private:
     // Sizes beyond the largest signed size cannot even be asked for.
     static constexpr std::size_t max_items = static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(T);
@@ -62,6 +68,7 @@ private:
         if (grown == nullptr) report_allocation_failure(capacity * sizeof(T));
         items_ = static_cast<T*>(grown);
         capacity_ = capacity;
+        prefer_large_pages(items_, capacity * sizeof(T));
     }
 
     static constexpr std::size_t minimum_items = 64 / sizeof(T);

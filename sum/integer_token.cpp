@@ -1,5 +1,6 @@
 #include "sum/integer_token.hpp"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -45,28 +46,42 @@ std::uint64_t eight_digits_value(std::uint64_t bytes) noexcept {
     return ((bytes & 0x0000FFFF0000FFFFu) * (10000 * 4294967296u + 1)) >> 32;
 }
 
-std::uint32_t four_digits_value(std::uint32_t bytes) noexcept {
-    bytes = ((bytes & 0x0F0F0F0Fu) * (10 * 256 + 1)) >> 8;
-    return (((bytes & 0x00FF00FFu) * (100 * 65536 + 1)) >> 16) & 0xFFFF;
+constexpr std::uint64_t zero_digits = 0x3030303030303030u;  // "00000000"
+constexpr std::array<std::uint64_t, 9> powers_of_ten = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+};
+
+// Masks of the last `count` bytes of a word in reading order.
+constexpr std::array<std::uint64_t, 9> last_bytes = [] {
+    std::array<std::uint64_t, 9> masks{};
+    for (std::size_t count = 1; count <= 8; ++count) masks[count] = ~std::uint64_t{0} << (64 - 8 * count);
+    return masks;
+}();
+
+// The last `count` bytes of the word, led by "0"s: the same number.
+std::uint64_t with_leading_zeros(std::uint64_t bytes, std::size_t count) noexcept {
+    return (bytes & last_bytes[count]) | (zero_digits & ~last_bytes[count]);
 }
 
-// The value of the digits, eight and four at a time, or InvalidDigit. Only
-// for digit parts too short to leave the range, where the order of the
-// tests cannot show.
+// The value of 1 to 16 digit bytes, or InvalidDigit. The words overlap
+// rather than run past the digits. Only for digit parts too short to leave
+// the range, where the order of the tests cannot show.
 std::expected<std::uint64_t, IntegerParseError> untested_value(const char* p, std::size_t count) noexcept {
-    std::uint64_t value = 0;
-    for (; count >= 8; p += 8, count -= 8) {
-        const auto bytes = load_in_reading_order<std::uint64_t>(p);
-        if (!all_digits(bytes)) return fail(IntegerParseErrorKind::InvalidDigit);
-        value = value * 100000000 + eight_digits_value(bytes);
+    if (count >= 8) {
+        const auto head = load_in_reading_order<std::uint64_t>(p);
+        const auto tail = with_leading_zeros(load_in_reading_order<std::uint64_t>(p + count - 8), count - 8);
+        if (!all_digits(head) || !all_digits(tail)) return fail(IntegerParseErrorKind::InvalidDigit);
+        return eight_digits_value(head) * powers_of_ten[count - 8] + eight_digits_value(tail);
     }
     if (count >= 4) {
-        const auto bytes = load_in_reading_order<std::uint32_t>(p);
+        const auto head = load_in_reading_order<std::uint32_t>(p);
+        const auto tail = load_in_reading_order<std::uint32_t>(p + count - 4);
+        const std::uint64_t bytes = (std::uint64_t{head} << (8 * (8 - count))) | (std::uint64_t{tail} << 32) |
+                                    (zero_digits & ~last_bytes[count]);
         if (!all_digits(bytes)) return fail(IntegerParseErrorKind::InvalidDigit);
-        value = value * 10000 + four_digits_value(bytes);
-        p += 4;
-        count -= 4;
+        return eight_digits_value(bytes);
     }
+    std::uint64_t value = 0;
     for (; count > 0; ++p, --count) {
         const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
         if (digit > 9) return fail(IntegerParseErrorKind::InvalidDigit);
@@ -106,6 +121,12 @@ std::expected<std::int64_t, IntegerParseError> parse_long_digits(std::string_vie
 }  // namespace
 
 std::expected<std::int64_t, IntegerParseError> parse_integer_token(std::string_view token) noexcept {
+    // A lone digit is the commonest token of long lists; a lone sign is not
+    // a digit and takes the general road to InvalidDigit.
+    if (token.size() == 1) {
+        const unsigned digit = static_cast<unsigned char>(token.front()) - unsigned{'0'};
+        if (digit <= 9) return static_cast<std::int64_t>(digit);
+    }
     if (token.empty()) return fail(IntegerParseErrorKind::Empty);
     const char first = token.front();
     const bool signed_token = first == '+' || first == '-';

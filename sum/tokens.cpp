@@ -1,6 +1,5 @@
 #include "sum/tokens.hpp"
 
-#include <cstdint>
 #include <cstring>
 
 #include "sum/white_space.hpp"
@@ -8,20 +7,25 @@
 namespace sum64 {
 namespace {
 
+constexpr std::uint64_t ones = 0x0101010101010101u;
+constexpr std::uint64_t high_bits = 0x80 * ones;
+
+bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
+
 // The number of bytes of the white-space code point at p, or 0 when the code
 // point there is a token character. Bytes that do not form a sequence (the
 // line is checked before it is split, so only a direct caller can pass them)
 // count as token characters.
 std::size_t white_space_length(const unsigned char* p, const unsigned char* end) noexcept {
     const unsigned char lead = *p;
-    if (lead < 0x80) return lead == 0x20 || (lead >= 0x09 && lead <= 0x0D) ? 1 : 0;
+    if (lead < 0x80) return is_white_space(lead) ? 1 : 0;
     const auto left = end - p;
     // Every white space above U+007F is U+0085, U+00A0 (two bytes) or in
     // pages 0x16, 0x20 and 0x30 (three bytes, leads E1, E2, E3).
-    if (lead == 0xC2 && left >= 2) {
-        return is_white_space(static_cast<char32_t>(p[1] & 0x3F) | 0x80) ? 2 : 0;
+    if (lead == 0xC2 && left >= 2 && is_continuation(p[1])) {
+        return is_white_space(static_cast<char32_t>(p[1])) ? 2 : 0;
     }
-    if (lead >= 0xE1 && lead <= 0xE3 && left >= 3) {
+    if (lead >= 0xE1 && lead <= 0xE3 && left >= 3 && is_continuation(p[1]) && is_continuation(p[2])) {
         const char32_t code_point = (static_cast<char32_t>(lead & 0x0F) << 12) |
                                     (static_cast<char32_t>(p[1] & 0x3F) << 6) |
                                     static_cast<char32_t>(p[2] & 0x3F);
@@ -30,36 +34,126 @@ std::size_t white_space_length(const unsigned char* p, const unsigned char* end)
     return 0;
 }
 
-// True when all eight bytes are ASCII token characters (0x21..0x7F).
-bool all_ascii_token_bytes(std::uint64_t word) noexcept {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    return (((word - 0x21 * ones) | word) & (0x80 * ones)) == 0;
+std::uint64_t load_in_reading_order(const unsigned char* p) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
+    return word;
+}
+
+// Bit 7 of every byte that is ASCII white space: 0x20 or 0x09..0x0D. Each
+// byte is judged on its low seven bits, so no carry crosses into the next.
+std::uint64_t ascii_white_flags(std::uint64_t word) noexcept {
+    const std::uint64_t low = word & ~high_bits;
+    const std::uint64_t is_space = ~((low ^ (0x20 * ones)) + 0x7F * ones);
+    const std::uint64_t from_tab = low + (0x80 - 0x09) * ones;
+    const std::uint64_t past_return = low + (0x80 - 0x0E) * ones;
+    return (is_space | (from_tab & ~past_return)) & ~word & high_bits;
+}
+
+// Bit 7 of every byte that may lead a white-space code point above U+007F:
+// C2, or E0..E3 (E0 never does; it is cheaper to let it through).
+std::uint64_t wide_lead_flags(std::uint64_t word) noexcept {
+    const auto zero_bytes = [](std::uint64_t x) { return ~(((x & ~high_bits) + ~high_bits) | x) & high_bits; };
+    return zero_bytes(word ^ (0xC2 * ones)) | zero_bytes((word & (0xFC * ones)) ^ (0xE0 * ones));
+}
+
+// Bit 7 of each byte to bit 0..7 of the result, in reading order.
+std::uint64_t gather_flags(std::uint64_t flags) noexcept { return ((flags >> 7) * 0x0102040810204080u) >> 56; }
+
+struct BlockMasks {
+    std::uint64_t white;
+    std::uint64_t wide_leads;
+};
+
+BlockMasks classify(const unsigned char* block) noexcept {
+    BlockMasks masks{0, 0};
+    std::uint64_t any_high = 0;
+    for (std::size_t word = 0; word < 8; ++word) {
+        const std::uint64_t bytes = load_in_reading_order(block + 8 * word);
+        masks.white |= gather_flags(ascii_white_flags(bytes)) << (8 * word);
+        any_high |= bytes;
+    }
+    if ((any_high & high_bits) == 0) return masks;
+    for (std::size_t word = 0; word < 8; ++word) {
+        masks.wide_leads |= gather_flags(wide_lead_flags(load_in_reading_order(block + 8 * word))) << (8 * word);
+    }
+    return masks;
+}
+
+std::uint64_t bits_from(unsigned first, std::size_t count) noexcept {
+    if (first >= 64) return 0;
+    const std::uint64_t run = (std::uint64_t{1} << count) - 1;
+    return run << first;
 }
 
 }  // namespace
 
-void TokenIterator::advance() noexcept {
-    auto p = reinterpret_cast<const unsigned char*>(rest_.data());
-    const auto end = p + rest_.size();
+TokenIterator::TokenIterator(std::string_view line) noexcept : block_(line.data()), end_(line.data() + line.size()) {
+    load_block(false);
+    advance();
+}
 
-    while (p != end) {
-        const std::size_t length = white_space_length(p, end);
-        if (length == 0) break;
-        p += length;
+void TokenIterator::load_block(bool follows_block) noexcept {
+    const auto block = reinterpret_cast<const unsigned char*>(block_);
+    const auto end = reinterpret_cast<const unsigned char*>(end_);
+    const auto left = static_cast<std::size_t>(end - block);
+    BlockMasks masks;
+    if (left >= block_size) {
+        masks = classify(block);
+    } else {
+        // The last block, padded with spaces: white space past the end.
+        unsigned char padded[block_size];
+        std::memset(padded, ' ', sizeof padded);
+        if (left != 0) std::memcpy(padded, block, left);
+        masks = classify(padded);
     }
-    const auto start = p;
-    while (p != end) {
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (!all_ascii_token_bytes(word)) break;
-            p += 8;
+    for (std::uint64_t leads = masks.wide_leads; leads != 0; leads &= leads - 1) {
+        const auto at = static_cast<unsigned>(std::countr_zero(leads));
+        masks.white |= bits_from(at, white_space_length(block + at, end));
+    }
+    // A white-space code point begun in the block before may end in this one.
+    if (follows_block && is_continuation(block[0])) {
+        if (white_space_length(block - 2, end) == 3) masks.white |= 1;
+        if (const std::size_t length = white_space_length(block - 1, end); length > 1) {
+            masks.white |= (std::uint64_t{1} << (length - 1)) - 1;
         }
-        if (p == end || white_space_length(p, end) != 0) break;
-        ++p;
     }
-    token_ = std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
-    rest_ = std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
+    white_ = masks.white;
+    unseen_ = ~std::uint64_t{0};
+}
+
+void TokenIterator::advance_across_blocks() noexcept {
+    const auto next_block = [this] {
+        if (static_cast<std::size_t>(end_ - block_) <= block_size) return false;
+        block_ += block_size;
+        load_block(true);
+        return true;
+    };
+    std::uint64_t starts = unseen_ & ~white_;
+    while (starts == 0) {
+        if (!next_block()) {
+            token_ = {};
+            unseen_ = 0;
+            return;
+        }
+        starts = ~white_;
+    }
+    const int start = std::countr_zero(starts);
+    const char* const token_start = block_ + start;
+    std::uint64_t stops = white_ & (~std::uint64_t{0} << start);
+    while (stops == 0) {
+        if (!next_block()) {
+            // The token runs to the line's end, which is also the block's.
+            token_ = std::string_view(token_start, static_cast<std::size_t>(end_ - token_start));
+            unseen_ = 0;
+            return;
+        }
+        stops = white_;
+    }
+    const int stop = std::countr_zero(stops);
+    token_ = std::string_view(token_start, static_cast<std::size_t>(block_ + stop - token_start));
+    unseen_ = ~std::uint64_t{0} << stop;
 }
 
 }  // namespace sum64
