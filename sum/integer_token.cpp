@@ -11,9 +11,6 @@ namespace {
 
 // Fifteen digits stay below 10^15, far inside the range: no tests needed.
 constexpr std::size_t untested_digits = 15;
-// Sixteen digits stay below 10^16, so the tested path meets its first
-// possible overflow after them and may convert them untested too.
-constexpr std::size_t digits_that_cannot_overflow = 16;
 
 std::unexpected<IntegerParseError> fail(IntegerParseErrorKind kind) noexcept {
     return std::unexpected(IntegerParseError{kind});
@@ -63,10 +60,22 @@ std::uint64_t with_leading_zeros(std::uint64_t bytes, std::size_t count) noexcep
     return (bytes & last_bytes[count]) | (zero_digits & ~last_bytes[count]);
 }
 
-// The value of 1 to 16 digit bytes, or InvalidDigit. The words overlap
-// rather than run past the digits. Only for digit parts too short to leave
-// the range, where the order of the tests cannot show.
-std::expected<std::uint64_t, IntegerParseError> untested_value(const char* p, std::size_t count) noexcept {
+// The value of 1 to 19 digit bytes, or InvalidDigit; 19 digits stay below
+// 10^19 and fit the unsigned word. The words overlap rather than run past
+// the digits. The digits are judged all at once, so this serves only where
+// the order of the tests cannot show.
+[[gnu::always_inline]] inline std::expected<std::uint64_t, IntegerParseError> untested_value(const char* p,
+                                                                                           std::size_t count) noexcept {
+    if (count >= 16) {
+        const auto first = load_in_reading_order<std::uint64_t>(p);
+        const auto second = load_in_reading_order<std::uint64_t>(p + 8);
+        const auto tail = with_leading_zeros(load_in_reading_order<std::uint64_t>(p + count - 8), count - 16);
+        if (!all_digits(first) || !all_digits(second) || !all_digits(tail)) {
+            return fail(IntegerParseErrorKind::InvalidDigit);
+        }
+        const std::uint64_t sixteen = eight_digits_value(first) * 100000000 + eight_digits_value(second);
+        return sixteen * powers_of_ten[count - 16] + eight_digits_value(tail);
+    }
     if (count >= 8) {
         const auto head = load_in_reading_order<std::uint64_t>(p);
         const auto tail = with_leading_zeros(load_in_reading_order<std::uint64_t>(p + count - 8), count - 8);
@@ -98,15 +107,24 @@ std::expected<std::int64_t, IntegerParseError> parse_short_digits(std::string_vi
     return negative ? -magnitude : magnitude;
 }
 
-// Built towards the sign from 0, so -9223372036854775808 is reached directly.
-// At each byte the digit test comes before the range tests.
+// The value only moves away from 0 with each digit, so the first 19 digits
+// have left the range exactly when their value lies beyond it: one
+// comparison gives what testing them byte by byte gives. A non-digit among
+// them follows at most 18 digits, which are in range, so its digit test
+// decides. From the 20th digit on, every byte takes the digit test, then the
+// range tests, building towards the sign so -9223372036854775808 is reached
+// directly.
 std::expected<std::int64_t, IntegerParseError> parse_long_digits(std::string_view digits,
                                                                  bool negative) noexcept {
     const auto overflow = negative ? IntegerParseErrorKind::NegOverflow : IntegerParseErrorKind::PosOverflow;
-    const auto head = untested_value(digits.data(), digits_that_cannot_overflow);
+    constexpr std::size_t digits_in_word = 19;
+    const std::size_t head_count = digits.size() < digits_in_word ? digits.size() : digits_in_word;
+    const auto head = untested_value(digits.data(), head_count);
     if (!head) return std::unexpected(head.error());
-    std::int64_t value = negative ? -static_cast<std::int64_t>(*head) : static_cast<std::int64_t>(*head);
-    for (const char byte : digits.substr(digits_that_cannot_overflow)) {
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    if (*head > limit) return fail(overflow);
+    std::int64_t value = negative ? static_cast<std::int64_t>(0 - *head) : static_cast<std::int64_t>(*head);
+    for (const char byte : digits.substr(head_count)) {
         const unsigned digit = static_cast<unsigned char>(byte) - unsigned{'0'};
         if (digit > 9) return fail(IntegerParseErrorKind::InvalidDigit);
         if (__builtin_mul_overflow(value, 10, &value)) return fail(overflow);

@@ -1,0 +1,111 @@
+// The UTF-8 check with its word-at-a-time ASCII steps and its table of lead
+// bytes against a check that follows RFC 3629 one byte at a time, on the
+// same bytes: every two-byte pair and every lead with every second byte, at
+// every offset from the word edges, and random mixes.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "streams/utf8.hpp"
+
+namespace sum64 {
+namespace {
+
+// RFC 3629, section 4, one byte at a time.
+bool well_formed_byte_by_byte(std::string_view text) {
+    const auto in = [](unsigned char byte, unsigned low, unsigned high) { return byte >= low && byte <= high; };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+        const std::size_t left = text.size() - at;
+        if (b(0) <= 0x7F) {
+            at += 1;
+        } else if (in(b(0), 0xC2, 0xDF)) {
+            if (left < 2 || !in(b(1), 0x80, 0xBF)) return false;
+            at += 2;
+        } else if (b(0) == 0xE0) {
+            if (left < 3 || !in(b(1), 0xA0, 0xBF) || !in(b(2), 0x80, 0xBF)) return false;
+            at += 3;
+        } else if (in(b(0), 0xE1, 0xEC) || in(b(0), 0xEE, 0xEF)) {
+            if (left < 3 || !in(b(1), 0x80, 0xBF) || !in(b(2), 0x80, 0xBF)) return false;
+            at += 3;
+        } else if (b(0) == 0xED) {
+            if (left < 3 || !in(b(1), 0x80, 0x9F) || !in(b(2), 0x80, 0xBF)) return false;
+            at += 3;
+        } else if (b(0) == 0xF0) {
+            if (left < 4 || !in(b(1), 0x90, 0xBF) || !in(b(2), 0x80, 0xBF) || !in(b(3), 0x80, 0xBF)) return false;
+            at += 4;
+        } else if (in(b(0), 0xF1, 0xF3)) {
+            if (left < 4 || !in(b(1), 0x80, 0xBF) || !in(b(2), 0x80, 0xBF) || !in(b(3), 0x80, 0xBF)) return false;
+            at += 4;
+        } else if (b(0) == 0xF4) {
+            if (left < 4 || !in(b(1), 0x80, 0x8F) || !in(b(2), 0x80, 0xBF) || !in(b(3), 0x80, 0xBF)) return false;
+            at += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void expect_same(const std::string& text) {
+    // A copy of exactly the text's size, so a read past it shows under a
+    // memory checker.
+    const std::vector<char> bytes(text.begin(), text.end());
+    const std::string_view view(bytes.data(), bytes.size());
+    ASSERT_EQ(is_well_formed_utf8(view), well_formed_byte_by_byte(view)) << "text of " << text.size() << " bytes";
+}
+
+// Offsets that put the bytes under test at every place of a 16-byte step,
+// at the end of the text and with ASCII after it.
+const std::vector<std::size_t> offsets = {0, 1, 5, 7, 8, 9, 14, 15, 16, 17, 23, 31, 32, 33};
+
+TEST(Utf8FastPath, EveryPairOfBytesAtEveryOffset) {
+    for (unsigned first = 0x80; first <= 0xFF; ++first) {
+        for (unsigned second = 0; second <= 0xFF; ++second) {
+            const std::string pair = {static_cast<char>(first), static_cast<char>(second)};
+            for (const std::size_t offset : offsets) {
+                expect_same(std::string(offset, 'a') + pair);
+                expect_same(std::string(offset, 'a') + pair + "\x80\x80" + std::string(20, 'b'));
+            }
+        }
+    }
+}
+
+TEST(Utf8FastPath, EveryLeadWithEverySecondByteAndContinuations) {
+    for (unsigned lead = 0xE0; lead <= 0xFF; ++lead) {
+        for (unsigned second = 0; second <= 0xFF; ++second) {
+            for (const unsigned last : {0x00u, 0x41u, 0x80u, 0xBFu, 0xC0u}) {
+                std::string sequence = {static_cast<char>(lead), static_cast<char>(second), static_cast<char>(last)};
+                for (const std::size_t offset : {std::size_t{0}, std::size_t{7}, std::size_t{15}, std::size_t{30}}) {
+                    expect_same(std::string(offset, 'c') + sequence);
+                    expect_same(std::string(offset, 'c') + sequence + "\x80" + std::string(17, 'd'));
+                    expect_same(std::string(offset, 'c') + sequence + "\xBF\x41" + std::string(9, 'e'));
+                }
+            }
+        }
+    }
+}
+
+TEST(Utf8FastPath, RandomMixesOfCharactersAndStrayBytes) {
+    const std::vector<std::string> pieces = {
+        "7",    " ",    "12345678",  "\xC2\xA0", "\xC3\xA9", "\xE3\x80\x80", "\xE2\x80\xA8", "\xED\x9F\xBF",
+        "\xEF\xBF\xBF", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xEE\x80\x80", "\x7F", std::string(1, '\0'),
+    };
+    const std::vector<std::string> strays = {"\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5", "\xFF",
+                                             "\xC2", "\xE3\x80", "\xF0\x9F\x98", "\xE0\x80\x80", "\xF0\x80\x80\x80"};
+    std::mt19937 random(5);
+    for (int text_number = 0; text_number < 20000; ++text_number) {
+        std::string text;
+        const std::size_t count = random() % 40;
+        for (std::size_t i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+        if (text_number % 2 == 1) text.insert(random() % (text.size() + 1), strays[random() % strays.size()]);
+        expect_same(text);
+    }
+}
+
+}  // namespace
+}  // namespace sum64
