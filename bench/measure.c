@@ -6,7 +6,8 @@
  * "file" gives the program the input file as its standard input; "pipe"
  * feeds it through a pipe from a child that copies the file. The program's
  * standard output of the last run goes to OUTPUT. Prints one line:
- * "MEDIAN_SECONDS PEAK_RSS_KIB EXIT_STATUS", or "timeout" when a run took
+ * "MEDIAN_SECONDS PEAK_RSS_KIB EXIT_STATUS USER_SECONDS SYSTEM_SECONDS" (user
+ * and system time are medians too), or "timeout" when a run took
  * longer than SUM64_BENCH_TIMEOUT seconds (default 30). Runs stop early
  * once they have taken 10 seconds together. */
 #define _GNU_SOURCE
@@ -66,6 +67,11 @@ static int compare_doubles(const void* a, const void* b) {
     return (x > y) - (x < y);
 }
 
+static double median(double* values, int count) {
+    qsort(values, (size_t)count, sizeof *values, compare_doubles);
+    return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
+}
+
 int main(int argc, char** argv) {
     if (argc < 6) {
         fprintf(stderr, "usage: measure RUNS INPUT file|pipe OUTPUT PROGRAM [ARGUMENT...]\n");
@@ -81,6 +87,8 @@ int main(int argc, char** argv) {
     const char* output = argv[4];
     char** program = argv + 5;
     double* times = calloc((size_t)runs, sizeof *times);
+    double* user_times = calloc((size_t)runs, sizeof *user_times);
+    double* system_times = calloc((size_t)runs, sizeof *system_times);
     long peak_kib = 0;
     int status_code = 0;
 
@@ -127,14 +135,15 @@ int main(int argc, char** argv) {
             return 0;
         }
         times[run] = now() - start;
+        user_times[run] = (double)usage.ru_utime.tv_sec + (double)usage.ru_utime.tv_usec * 1e-6;
+        system_times[run] = (double)usage.ru_stime.tv_sec + (double)usage.ru_stime.tv_usec * 1e-6;
         spent += times[run];
         if (usage.ru_maxrss > peak_kib) peak_kib = usage.ru_maxrss;
         status_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         if (feeder > 0) waitpid(feeder, NULL, 0);
         if (spent > 10 && run + 1 < runs) runs = run + 1;
     }
-    qsort(times, (size_t)runs, sizeof *times, compare_doubles);
-    const double median = runs % 2 ? times[runs / 2] : (times[runs / 2 - 1] + times[runs / 2]) / 2;
-    printf("%.6f %ld %d\n", median, peak_kib, status_code);
+    printf("%.6f %ld %d %.6f %.6f\n", median(times, runs), peak_kib, status_code, median(user_times, runs),
+           median(system_times, runs));
     return 0;
 }

@@ -1,55 +1,79 @@
 #include "streams/utf8.hpp"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace sum64 {
 namespace {
 
-constexpr std::uint64_t high_bits = 0x8080808080808080u;
-
-std::uint64_t load_word(const unsigned char* p) noexcept {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
-// The index, in memory order, of the first byte whose flag bit is set.
-int first_flagged_byte(std::uint64_t flags) noexcept {
-    return (std::endian::native == std::endian::little ? std::countr_zero(flags) : std::countl_zero(flags)) / 8;
-}
-
-// What a lead byte allows: the length of its sequence (0: not a lead) and
-// the range of the byte after it, which is where overlong forms, encoded
-// surrogates and code points above U+10FFFF show.
-struct LeadRule {
-    std::uint8_t length;
-    std::uint8_t second_low;
-    std::uint8_t second_high;
+// The check is a small automaton over the bytes. Each state is a shift
+// count: a byte's row holds, at the shift of every state, the state that
+// the byte leads to from there. So the step from byte to byte is one shift,
+// with no branch that the text could make hard to predict.
+enum State : unsigned {
+    accept = 0,       // between characters
+    reject = 6,       // not well-formed; nothing leads out of it
+    one_more = 12,    // one continuation byte (80..BF) to come
+    two_more = 18,    // two to come
+    three_more = 24,  // three to come
+    after_e0 = 30,    // A0..BF next, else an overlong form
+    after_ed = 36,    // 80..9F next, else an encoded surrogate
+    after_f0 = 42,    // 90..BF next, else an overlong form
+    after_f4 = 48,    // 80..8F next, else above U+10FFFF
 };
+constexpr std::array<State, 9> states = {accept,   reject,   one_more, two_more, three_more,
+                                         after_e0, after_ed, after_f0, after_f4};
 
-constexpr std::array<LeadRule, 256> lead_rules = [] {
-    std::array<LeadRule, 256> rules{};
-    for (unsigned lead = 0xC2; lead <= 0xDF; ++lead) rules[lead] = {2, 0x80, 0xBF};
-    for (unsigned lead = 0xE0; lead <= 0xEF; ++lead) rules[lead] = {3, 0x80, 0xBF};
-    rules[0xE0].second_low = 0xA0;
-    rules[0xED].second_high = 0x9F;
-    for (unsigned lead = 0xF0; lead <= 0xF4; ++lead) rules[lead] = {4, 0x80, 0xBF};
-    rules[0xF0].second_low = 0x90;
-    rules[0xF4].second_high = 0x8F;
-    return rules;
+constexpr bool in(unsigned byte, unsigned low, unsigned high) { return byte >= low && byte <= high; }
+
+// RFC 3629, section 4.
+constexpr State next_state(State state, unsigned byte) {
+    switch (state) {
+    case accept:
+        if (byte <= 0x7F) return accept;
+        if (in(byte, 0xC2, 0xDF)) return one_more;
+        if (byte == 0xE0) return after_e0;
+        if (byte == 0xED) return after_ed;
+        if (in(byte, 0xE1, 0xEF)) return two_more;
+        if (byte == 0xF0) return after_f0;
+        if (in(byte, 0xF1, 0xF3)) return three_more;
+        if (byte == 0xF4) return after_f4;
+        return reject;
+    case reject: return reject;
+    case one_more: return in(byte, 0x80, 0xBF) ? accept : reject;
+    case two_more: return in(byte, 0x80, 0xBF) ? one_more : reject;
+    case three_more: return in(byte, 0x80, 0xBF) ? two_more : reject;
+    case after_e0: return in(byte, 0xA0, 0xBF) ? one_more : reject;
+    case after_ed: return in(byte, 0x80, 0x9F) ? one_more : reject;
+    case after_f0: return in(byte, 0x90, 0xBF) ? two_more : reject;
+    case after_f4: return in(byte, 0x80, 0x8F) ? two_more : reject;
+    }
+    return reject;
+}
+
+constexpr std::array<std::uint64_t, 256> rows = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        for (const State state : states) table[byte] |= std::uint64_t{next_state(state, byte)} << state;
+    }
+    return table;
 }();
 
-bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
+constexpr unsigned state_bits = 63;
 
-// The byte after the lead has been judged; the others must be continuations.
-bool has_continuations(const unsigned char* p, unsigned length) noexcept {
-    for (unsigned i = 2; i < length; ++i) {
-        if (!is_continuation(p[i])) return false;
-    }
-    return true;
+unsigned run(unsigned state, const unsigned char* p, std::size_t count) noexcept {
+    std::uint64_t current = state;
+    for (std::size_t i = 0; i < count; ++i) current = rows[p[i]] >> (current & state_bits);
+    return static_cast<unsigned>(current & state_bits);
+}
+
+constexpr std::size_t chunk = 16;
+
+bool all_ascii(const unsigned char* p) noexcept {
+    std::uint64_t words[2];
+    std::memcpy(words, p, sizeof words);
+    return ((words[0] | words[1]) & 0x8080808080808080u) == 0;
 }
 
 }  // namespace
@@ -57,29 +81,14 @@ bool has_continuations(const unsigned char* p, unsigned length) noexcept {
 bool is_well_formed_utf8(std::string_view bytes) noexcept {
     auto p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto end = p + bytes.size();
-    while (p != end) {
-        // Most input is ASCII: step over it sixteen, then eight bytes at a
-        // time, and straight to the first byte that is not.
-        while (end - p >= 16 && ((load_word(p) | load_word(p + 8)) & high_bits) == 0) p += 16;
-        if (end - p >= 8) {
-            const std::uint64_t high = load_word(p) & high_bits;
-            if (high == 0) {
-                p += 8;
-                continue;
-            }
-            p += first_flagged_byte(high);
-        }
-        // Here fewer than eight bytes are left, or p is at a byte above 0x7F.
-        while (p != end && *p >= 0x80) {
-            const LeadRule rule = lead_rules[*p];
-            if (rule.length == 0 || end - p < rule.length) return false;
-            if (p[1] < rule.second_low || p[1] > rule.second_high) return false;
-            if (!has_continuations(p, rule.length)) return false;
-            p += rule.length;
-        }
-        if (p != end && end - p < 8) ++p;
+    unsigned state = accept;
+    for (; end - p >= static_cast<std::ptrdiff_t>(chunk); p += chunk) {
+        // Most text is ASCII: between characters, it needs no automaton.
+        if (state == accept && all_ascii(p)) continue;
+        state = run(state, p, chunk);
+        if (state == reject) return false;
     }
-    return true;
+    return run(state, p, static_cast<std::size_t>(end - p)) == accept;
 }
 
 }  // namespace sum64

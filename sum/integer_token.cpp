@@ -11,6 +11,8 @@ namespace {
 
 // Fifteen digits stay below 10^15, far inside the range: no tests needed.
 constexpr std::size_t untested_digits = 15;
+// Nineteen digits stay below 10^19 and fit an unsigned 64-bit word.
+constexpr std::size_t digits_in_word = 19;
 
 std::unexpected<IntegerParseError> fail(IntegerParseErrorKind kind) noexcept {
     return std::unexpected(IntegerParseError{kind});
@@ -26,12 +28,13 @@ Word load_in_reading_order(const char* p) noexcept {
     return word;
 }
 
+constexpr std::uint64_t ones = 0x0101010101010101u;
+constexpr std::uint64_t zero_digits = 0x30 * ones;  // "00000000"
+
 // True when every byte is "0".."9": the high nibble is 3, and adding 6
 // leaves it 3. A carry out of a non-digit byte can only spoil a result that
 // is already false.
-template <class Word>
-bool all_digits(Word bytes) noexcept {
-    constexpr Word ones = static_cast<Word>(0x0101010101010101u);
+bool all_digits(std::uint64_t bytes) noexcept {
     return ((bytes & 0xF0 * ones) | (((bytes + 0x06 * ones) & 0xF0 * ones) >> 4)) == 0x33 * ones;
 }
 
@@ -43,7 +46,6 @@ std::uint64_t eight_digits_value(std::uint64_t bytes) noexcept {
     return ((bytes & 0x0000FFFF0000FFFFu) * (10000 * 4294967296u + 1)) >> 32;
 }
 
-constexpr std::uint64_t zero_digits = 0x3030303030303030u;  // "00000000"
 constexpr std::array<std::uint64_t, 9> powers_of_ten = {
     1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
 };
@@ -60,71 +62,49 @@ std::uint64_t with_leading_zeros(std::uint64_t bytes, std::size_t count) noexcep
     return (bytes & last_bytes[count]) | (zero_digits & ~last_bytes[count]);
 }
 
-// The value of 1 to 19 digit bytes, or InvalidDigit; 19 digits stay below
-// 10^19 and fit the unsigned word. The words overlap rather than run past
-// the digits. The digits are judged all at once, so this serves only where
-// the order of the tests cannot show.
-[[gnu::always_inline]] inline std::expected<std::uint64_t, IntegerParseError> untested_value(const char* p,
-                                                                                           std::size_t count) noexcept {
-    if (count >= 16) {
-        const auto first = load_in_reading_order<std::uint64_t>(p);
-        const auto second = load_in_reading_order<std::uint64_t>(p + 8);
-        const auto tail = with_leading_zeros(load_in_reading_order<std::uint64_t>(p + count - 8), count - 16);
-        if (!all_digits(first) || !all_digits(second) || !all_digits(tail)) {
-            return fail(IntegerParseErrorKind::InvalidDigit);
-        }
-        const std::uint64_t sixteen = eight_digits_value(first) * 100000000 + eight_digits_value(second);
-        return sixteen * powers_of_ten[count - 16] + eight_digits_value(tail);
-    }
-    if (count >= 8) {
-        const auto head = load_in_reading_order<std::uint64_t>(p);
-        const auto tail = with_leading_zeros(load_in_reading_order<std::uint64_t>(p + count - 8), count - 8);
-        if (!all_digits(head) || !all_digits(tail)) return fail(IntegerParseErrorKind::InvalidDigit);
-        return eight_digits_value(head) * powers_of_ten[count - 8] + eight_digits_value(tail);
-    }
+// 1 to 7 digit bytes as the last bytes of a word led by "0"s. Loads overlap
+// rather than run past the digits; overlapping bytes are the same bytes.
+std::uint64_t short_digits_word(const char* p, std::size_t count) noexcept {
+    const unsigned shift = static_cast<unsigned>(8 * (8 - count));
     if (count >= 4) {
-        const auto head = load_in_reading_order<std::uint32_t>(p);
-        const auto tail = load_in_reading_order<std::uint32_t>(p + count - 4);
-        const std::uint64_t bytes = (std::uint64_t{head} << (8 * (8 - count))) | (std::uint64_t{tail} << 32) |
-                                    (zero_digits & ~last_bytes[count]);
+        const std::uint64_t head = load_in_reading_order<std::uint32_t>(p);
+        const std::uint64_t tail = load_in_reading_order<std::uint32_t>(p + count - 4);
+        return (head << shift) | (tail << 32) | (zero_digits & ~last_bytes[count]);
+    }
+    const std::uint64_t first = static_cast<unsigned char>(p[0]);
+    const std::uint64_t middle = static_cast<unsigned char>(p[count / 2]);
+    const std::uint64_t last = static_cast<unsigned char>(p[count - 1]);
+    return (first << shift) | (middle << (shift + 8 * (count / 2))) | (last << 56) | (zero_digits & ~last_bytes[count]);
+}
+
+// The value of 1 to 19 digit bytes, or InvalidDigit. All digits are judged
+// together, which is exact wherever the order of the tests cannot show.
+std::expected<std::uint64_t, IntegerParseError> untested_value(const char* p, std::size_t count) noexcept {
+    if (count < 8) {
+        const std::uint64_t bytes = short_digits_word(p, count);
         if (!all_digits(bytes)) return fail(IntegerParseErrorKind::InvalidDigit);
         return eight_digits_value(bytes);
     }
-    std::uint64_t value = 0;
-    for (; count > 0; ++p, --count) {
-        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-        if (digit > 9) return fail(IntegerParseErrorKind::InvalidDigit);
-        value = value * 10 + digit;
+    // Digits 1-8, 9-16 and 17-19, each word ending where its digits end.
+    const std::size_t second_end = count < 16 ? count : 16;
+    const std::size_t second_count = second_end - 8;
+    const std::size_t third_count = count - second_end;
+    const auto first = load_in_reading_order<std::uint64_t>(p);
+    const auto second = with_leading_zeros(load_in_reading_order<std::uint64_t>(p + second_end - 8), second_count);
+    const auto third = with_leading_zeros(load_in_reading_order<std::uint64_t>(p + count - 8), third_count);
+    if (!(all_digits(first) & all_digits(second) & all_digits(third))) {
+        return fail(IntegerParseErrorKind::InvalidDigit);
     }
-    return value;
+    const std::uint64_t head = eight_digits_value(first) * powers_of_ten[second_count] + eight_digits_value(second);
+    return head * powers_of_ten[third_count] + eight_digits_value(third);
 }
 
-std::expected<std::int64_t, IntegerParseError> parse_short_digits(std::string_view digits,
-                                                                  bool negative) noexcept {
-    const auto value = untested_value(digits.data(), digits.size());
-    if (!value) return std::unexpected(value.error());
-    const auto magnitude = static_cast<std::int64_t>(*value);
-    return negative ? -magnitude : magnitude;
-}
-
-// The value only moves away from 0 with each digit, so the first 19 digits
-// have left the range exactly when their value lies beyond it: one
-// comparison gives what testing them byte by byte gives. A non-digit among
-// them follows at most 18 digits, which are in range, so its digit test
-// decides. From the 20th digit on, every byte takes the digit test, then the
-// range tests, building towards the sign so -9223372036854775808 is reached
-// directly.
-std::expected<std::int64_t, IntegerParseError> parse_long_digits(std::string_view digits,
-                                                                 bool negative) noexcept {
+// From the 20th digit on, every byte takes the digit test, then the range
+// tests, building towards the sign from the value so far.
+std::expected<std::int64_t, IntegerParseError> continue_tested(std::int64_t value, std::string_view rest,
+                                                               bool negative) noexcept {
     const auto overflow = negative ? IntegerParseErrorKind::NegOverflow : IntegerParseErrorKind::PosOverflow;
-    constexpr std::size_t digits_in_word = 19;
-    const std::size_t head_count = digits.size() < digits_in_word ? digits.size() : digits_in_word;
-    const auto head = untested_value(digits.data(), head_count);
-    if (!head) return std::unexpected(head.error());
-    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-    if (*head > limit) return fail(overflow);
-    std::int64_t value = negative ? static_cast<std::int64_t>(0 - *head) : static_cast<std::int64_t>(*head);
-    for (const char byte : digits.substr(head_count)) {
+    for (const char byte : rest) {
         const unsigned digit = static_cast<unsigned char>(byte) - unsigned{'0'};
         if (digit > 9) return fail(IntegerParseErrorKind::InvalidDigit);
         if (__builtin_mul_overflow(value, 10, &value)) return fail(overflow);
@@ -138,6 +118,13 @@ std::expected<std::int64_t, IntegerParseError> parse_long_digits(std::string_vie
 
 }  // namespace
 
+// A digit part of up to 15 bytes converts untested. A longer one takes the
+// tested path, whose first 19 digits convert at once: the value only moves
+// away from 0 with each digit, so they have left the range exactly when
+// their value lies beyond it, and one comparison gives what testing them
+// byte by byte gives. A non-digit among them follows at most 18 digits,
+// which are in range, so its digit test decides. Built towards the sign,
+// -9223372036854775808 is reached directly.
 std::expected<std::int64_t, IntegerParseError> parse_integer_token(std::string_view token) noexcept {
     // A lone digit is the commonest token of long lists; a lone sign is not
     // a digit and takes the general road to InvalidDigit.
@@ -150,9 +137,18 @@ std::expected<std::int64_t, IntegerParseError> parse_integer_token(std::string_v
     const bool signed_token = first == '+' || first == '-';
     if (signed_token && token.size() == 1) return fail(IntegerParseErrorKind::InvalidDigit);
     const bool negative = first == '-';
-    const std::string_view digits = signed_token ? token.substr(1) : token;
-    return digits.size() <= untested_digits ? parse_short_digits(digits, negative)
-                                            : parse_long_digits(digits, negative);
+    const std::string_view digits = token.substr(signed_token);
+
+    const std::size_t head_count = digits.size() < digits_in_word ? digits.size() : digits_in_word;
+    const auto head = untested_value(digits.data(), head_count);
+    if (!head) return std::unexpected(head.error());
+    if (digits.size() > untested_digits) {
+        const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+        if (*head > limit) return fail(negative ? IntegerParseErrorKind::NegOverflow : IntegerParseErrorKind::PosOverflow);
+    }
+    const auto value = negative ? static_cast<std::int64_t>(0 - *head) : static_cast<std::int64_t>(*head);
+    if (digits.size() > digits_in_word) return continue_tested(value, digits.substr(digits_in_word), negative);
+    return value;
 }
 
 std::string_view render_parse_error(IntegerParseError error) noexcept {

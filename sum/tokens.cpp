@@ -41,16 +41,6 @@ std::uint64_t load_in_reading_order(const unsigned char* p) noexcept {
     return word;
 }
 
-// Bit 7 of every byte that is ASCII white space: 0x20 or 0x09..0x0D. Each
-// byte is judged on its low seven bits, so no carry crosses into the next.
-std::uint64_t ascii_white_flags(std::uint64_t word) noexcept {
-    const std::uint64_t low = word & ~high_bits;
-    const std::uint64_t is_space = ~((low ^ (0x20 * ones)) + 0x7F * ones);
-    const std::uint64_t from_tab = low + (0x80 - 0x09) * ones;
-    const std::uint64_t past_return = low + (0x80 - 0x0E) * ones;
-    return (is_space | (from_tab & ~past_return)) & ~word & high_bits;
-}
-
 // Bit 7 of every byte that may lead a white-space code point above U+007F:
 // C2, or E0..E3 (E0 never does; it is cheaper to let it through).
 std::uint64_t wide_lead_flags(std::uint64_t word) noexcept {
@@ -66,15 +56,35 @@ struct BlockMasks {
     std::uint64_t wide_leads;
 };
 
+// Sixteen bytes side by side; the compiler maps the operations on them to
+// the machine's vector instructions, or to plain ones where it has none.
+using Lanes = unsigned char __attribute__((vector_size(16)));
+
+// Bit i of the result for lane i that is all ones, in reading order.
+std::uint64_t gather_lanes(Lanes lanes) noexcept {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    if constexpr (std::endian::native == std::endian::big) {
+        halves[0] = std::byteswap(halves[0]);
+        halves[1] = std::byteswap(halves[1]);
+    }
+    return gather_flags(halves[0] & high_bits) | (gather_flags(halves[1] & high_bits) << 8);
+}
+
 BlockMasks classify(const unsigned char* block) noexcept {
     BlockMasks masks{0, 0};
-    std::uint64_t any_high = 0;
-    for (std::size_t word = 0; word < 8; ++word) {
-        const std::uint64_t bytes = load_in_reading_order(block + 8 * word);
-        masks.white |= gather_flags(ascii_white_flags(bytes)) << (8 * word);
+    Lanes any_high{};
+    for (std::size_t part = 0; part < 4; ++part) {
+        Lanes bytes;
+        std::memcpy(&bytes, block + 16 * part, sizeof bytes);
+        // 0x20, or 0x09..0x0D: the tab moved to 0 and compared unsigned.
+        const auto white = (bytes == ' ') | ((bytes - '\t') < 5);
+        masks.white |= gather_lanes(reinterpret_cast<Lanes>(white)) << (16 * part);
         any_high |= bytes;
     }
-    if ((any_high & high_bits) == 0) return masks;
+    std::uint64_t high[2];
+    std::memcpy(high, &any_high, sizeof high);
+    if (((high[0] | high[1]) & high_bits) == 0) return masks;
     for (std::size_t word = 0; word < 8; ++word) {
         masks.wide_leads |= gather_flags(wide_lead_flags(load_in_reading_order(block + 8 * word))) << (8 * word);
     }
