@@ -20,6 +20,9 @@ std::expected<std::size_t, StreamError> StandardInputReader::read_line(System& s
     const std::size_t start = line.size();
     std::size_t count = 0;
     std::optional<StreamError> failure;
+    // Each piece is checked while it is in the buffer; the check carries a
+    // character split between refills over to the next piece.
+    Utf8Check check;
     for (;;) {
         if (position_ == filled_) {
             const auto refilled = refill(system);
@@ -35,12 +38,13 @@ std::expected<std::size_t, StreamError> StandardInputReader::read_line(System& s
         const std::size_t taken =
             line_feed ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - available) + 1 : length;
         line.append(std::span(available, taken));
+        check.add(std::string_view(available, taken));
         count += taken;
         position_ += taken;
         if (line_feed || taken == 0) break;
     }
-    // One check over everything this call appended, across refills.
-    if (!is_well_formed_utf8(std::string_view(line.data() + start, line.size() - start))) {
+    // The verdict is on everything this call appended, across refills.
+    if (!check.well_formed()) {
         line.truncate(start);
         if (failure) return std::unexpected(*failure);
         return std::unexpected(

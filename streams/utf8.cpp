@@ -78,17 +78,25 @@ bool all_ascii(const unsigned char* p) noexcept {
 
 }  // namespace
 
-bool is_well_formed_utf8(std::string_view bytes) noexcept {
-    auto p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto end = p + bytes.size();
-    unsigned state = accept;
+void Utf8Check::add(std::string_view piece) noexcept {
+    auto p = reinterpret_cast<const unsigned char*>(piece.data());
+    const auto end = p + piece.size();
+    unsigned state = state_;
     for (; end - p >= static_cast<std::ptrdiff_t>(chunk); p += chunk) {
         // Most text is ASCII: between characters, it needs no automaton.
         if (state == accept && all_ascii(p)) continue;
         state = run(state, p, chunk);
-        if (state == reject) return false;
+        if (state == reject) break;
     }
-    return run(state, p, static_cast<std::size_t>(end - p)) == accept;
+    state_ = state == reject ? state : run(state, p, static_cast<std::size_t>(end - p));
+}
+
+bool Utf8Check::well_formed() const noexcept { return state_ == accept; }
+
+bool is_well_formed_utf8(std::string_view bytes) noexcept {
+    Utf8Check check;
+    check.add(bytes);
+    return check.well_formed();
 }
 
 }  // namespace sum64

@@ -10,4 +10,16 @@ namespace sum64 {
 // surrogates, nothing above U+10FFFF, no truncated sequence.
 bool is_well_formed_utf8(std::string_view bytes) noexcept;
 
+// The same check over bytes that come in pieces, each checked while it is
+// at hand; a character may be split between pieces anywhere.
+class Utf8Check {
+public:
+    void add(std::string_view piece) noexcept;
+    // True when the pieces added so far, joined, are well-formed UTF-8.
+    bool well_formed() const noexcept;
+
+private:
+    unsigned state_ = 0;  // where the automaton stands after the last piece
+};
+
 }  // namespace sum64

@@ -107,5 +107,39 @@ TEST(Utf8FastPath, RandomMixesOfCharactersAndStrayBytes) {
     }
 }
 
+// The check fed in pieces, as the reader feeds it refill by refill, against
+// the check of the joined bytes: every cut of a text in two and random cuts
+// in many, through characters of every length and through stray bytes.
+TEST(Utf8FastPath, PiecesCutAnywhereGiveTheVerdictOfTheWhole) {
+    const std::vector<std::string> texts = {
+        std::string(40, 'a') + "\xE3\x80\x80" + std::string(20, 'b') + "\xF0\x9F\x98\x80" + "\xC2\xA0" + "7",
+        std::string(33, 'c') + "\xF4\x8F\xBF\xBF" + std::string(17, 'd') + "\xED\x9F\xBF",
+        std::string(35, 'e') + "\xE0\x80\x80" + std::string(20, 'f'),
+        std::string(18, 'g') + "\xF0\x9F\x98",
+        std::string(30, 'h') + "\xED\xA0\x80" + "i",
+        std::string(21, 'j') + "\xC2" + std::string(21, 'k'),
+        "\x80" + std::string(30, 'l'),
+    };
+    std::mt19937 random(3);
+    for (const std::string& text : texts) {
+        const bool whole = well_formed_byte_by_byte(text);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            Utf8Check check;
+            check.add(std::string_view(text).substr(0, cut));
+            check.add(std::string_view(text).substr(cut));
+            EXPECT_EQ(check.well_formed(), whole) << "cut at " << cut << " of " << text.size();
+        }
+        for (int trial = 0; trial < 200; ++trial) {
+            Utf8Check check;
+            for (std::size_t at = 0; at < text.size();) {
+                const std::size_t length = random() % 6;
+                check.add(std::string_view(text).substr(at, length));
+                at += length;
+            }
+            EXPECT_EQ(check.well_formed(), whole);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sum64
