@@ -16,7 +16,7 @@ bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80
 // point there is a token character. Bytes that do not form a sequence (the
 // line is checked before it is split, so only a direct caller can pass them)
 // count as token characters.
-std::size_t white_space_length(const unsigned char* p, const unsigned char* end) noexcept {
+[[gnu::always_inline]] inline std::size_t white_space_length(const unsigned char* p, const unsigned char* end) noexcept {
     const unsigned char lead = *p;
     if (lead < 0x80) return is_white_space(lead) ? 1 : 0;
     const auto left = end - p;
@@ -71,7 +71,7 @@ std::uint64_t gather_lanes(Lanes lanes) noexcept {
     return gather_flags(halves[0] & high_bits) | (gather_flags(halves[1] & high_bits) << 8);
 }
 
-BlockMasks classify(const unsigned char* block) noexcept {
+[[gnu::always_inline]] inline BlockMasks classify(const unsigned char* block) noexcept {
     BlockMasks masks{0, 0};
     Lanes any_high{};
     for (std::size_t part = 0; part < 4; ++part) {
