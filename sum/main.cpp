@@ -3,9 +3,14 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 
+#include "diagnostics/report_ending.hpp"
+#include "diagnostics/report_guard.hpp"
+#include "diagnostics/stack_overflow.hpp"
+#include "diagnostics/stack_trace_style.hpp"
 #include "diagnostics/thread_name.hpp"
 #include "streams/standard_streams.hpp"
 #include "sum/fatal_failure.hpp"
@@ -76,6 +81,7 @@ void write_failure_report(const FatalFailure& failure) {
 }  // namespace
 
 int process_entry() {
+    install_stack_overflow_handler();
     name_main_thread();
     int status = success_status;
     try {
@@ -115,8 +121,16 @@ std::int64_t add_numbers(std::int64_t first, std::int64_t second) {
     return sum;
 }
 
-void raise_fatal(FatalFailure failure) {
-    write_failure_report(failure);
+// Kept out of line: its return address marks the frame of the failed check.
+[[gnu::noinline]] void raise_fatal(FatalFailure failure) {
+    const auto failing_check = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+    {
+        const InReportMark mark(failure);
+        const StackTraceStyle style = stack_trace_style();
+        const std::lock_guard lock(report_lock());
+        write_failure_report(failure);
+        write_report_ending(style, failing_check);
+    }
     throw failure;
 }
 
