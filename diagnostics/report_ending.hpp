@@ -9,6 +9,6 @@ namespace sum64 {
 
 // Style off: the hint line, the first time only. Otherwise the stack trace,
 // short ones beginning at `failing_check` (see write_stack_trace).
-void write_report_ending(StackTraceStyle style, std::uintptr_t failing_check) noexcept;
+void write_report_ending(StackTraceStyle style, std::uintptr_t failing_check);
 
 }  // namespace sum64

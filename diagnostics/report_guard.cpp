@@ -12,7 +12,7 @@ thread_local bool reporting = false;
 
 // Built from fixed text and numbers only: whatever broke the report may have
 // been the heap.
-[[noreturn]] void abort_failure_during_report(const FatalFailure& failure) noexcept {
+[[noreturn]] void abort_failure_during_report(const FatalFailure& failure) {
     const SourcePosition& position = failure.position();
     const NumberText line = NumberText::decimal(position.line);
     const NumberText column = NumberText::decimal(position.column);
@@ -29,7 +29,7 @@ thread_local bool reporting = false;
 
 }  // namespace
 
-InReportMark::InReportMark(const FatalFailure& failure) noexcept {
+InReportMark::InReportMark(const FatalFailure& failure) {
     if (reporting) abort_failure_during_report(failure);
     reporting = true;
 }

@@ -13,7 +13,7 @@ namespace sum64 {
 // three-line notice is written and the process ends at once.
 class InReportMark {
 public:
-    explicit InReportMark(const FatalFailure& failure) noexcept;
+    explicit InReportMark(const FatalFailure& failure);
     InReportMark(const InReportMark&) = delete;
     InReportMark& operator=(const InReportMark&) = delete;
     ~InReportMark();

@@ -7,10 +7,10 @@
 // only the bounds recorded at install time.
 #include <pthread.h>
 #include <signal.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "diagnostics/stack_overflow.hpp"
@@ -18,8 +18,9 @@
 namespace sum64 {
 namespace {
 
-// Room for the notice's writes besides what the kernel puts on the stack.
-constexpr std::size_t handler_stack_size = 20480;
+// The notice's writes need 20480 bytes; the rest is room for the signal frame
+// the kernel puts first, which the largest register sets make over 10000 bytes.
+constexpr std::size_t handler_stack_size = 20480 + 16384;
 // The kernel keeps this much unmapped below a growing stack (its default
 // guard gap), so a fault there can only be the stack running into it.
 constexpr std::uintptr_t guard_gap = 256 * 4096;
@@ -52,12 +53,10 @@ bool record_stack_bounds() noexcept {
 }
 
 bool set_up_handler_stack() noexcept {
-    const std::size_t size = handler_stack_size + static_cast<std::size_t>(std::max(0L, ::sysconf(_SC_MINSIGSTKSZ)));
-    void* const memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return false;
+    alignas(64) static std::array<std::byte, handler_stack_size> memory;
     stack_t handler_stack{};
-    handler_stack.ss_sp = memory;
-    handler_stack.ss_size = size;
+    handler_stack.ss_sp = memory.data();
+    handler_stack.ss_size = memory.size();
     return ::sigaltstack(&handler_stack, nullptr) == 0;
 }
 

@@ -51,7 +51,7 @@ void add_function_name(LineText& line, std::string_view symbol) noexcept {
     line.add(symbol);
 }
 
-bool write_frame(std::size_t index, std::uintptr_t address) noexcept {
+bool write_frame(std::size_t index, std::uintptr_t address) {
     const NumberText number = NumberText::decimal(index);
     LineText line;
     line.pad_to(4 - std::min<std::size_t>(4, number.view().size()));
@@ -71,7 +71,7 @@ bool write_frame(std::size_t index, std::uintptr_t address) noexcept {
 
 }  // namespace
 
-void write_stack_trace(StackTraceStyle style, std::uintptr_t failing_check) noexcept {
+void write_stack_trace(StackTraceStyle style, std::uintptr_t failing_check) {
     std::array<std::uintptr_t, frame_limit> frames;
     std::span<const std::uintptr_t> shown(frames.data(), walk_stack(frames));
     if (style == StackTraceStyle::short_trace) {

@@ -12,6 +12,6 @@ namespace sum64 {
 // The short style begins at the frame of `failing_check` (the return address
 // into the function whose check failed), leaving out the reporting machinery.
 // No heap memory but the demangler's, which may fail: the raw name then stands.
-void write_stack_trace(StackTraceStyle style, std::uintptr_t failing_check) noexcept;
+void write_stack_trace(StackTraceStyle style, std::uintptr_t failing_check);
 
 }  // namespace sum64

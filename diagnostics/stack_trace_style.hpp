@@ -14,13 +14,6 @@ enum class StackTraceStyle { off, short_trace, full_trace };
 // every other value (the empty one too) is short.
 StackTraceStyle style_of_setting(std::optional<std::string_view> setting) noexcept;
 
-// The process's style, read from the environment at the first call; the
-// first value resolved holds for the rest of the process.
-StackTraceStyle stack_trace_style();
-
-// The style if some report has resolved it. Tests only.
-std::optional<StackTraceStyle> resolved_stack_trace_style() noexcept;
-
 // The platform's half: the variable's value as UTF-8, or nothing when it is
 // not set.
 std::optional<std::string> read_stack_trace_setting();

@@ -9,8 +9,8 @@
 
 #include "diagnostics/report_ending.hpp"
 #include "diagnostics/report_guard.hpp"
+#include "diagnostics/report_settings.hpp"
 #include "diagnostics/stack_overflow.hpp"
-#include "diagnostics/stack_trace_style.hpp"
 #include "diagnostics/thread_name.hpp"
 #include "streams/standard_streams.hpp"
 #include "sum/fatal_failure.hpp"
