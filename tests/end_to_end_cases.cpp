@@ -6,7 +6,6 @@ namespace sum64::end_to_end {
 namespace {
 
 constexpr std::string_view run_file = "sum/main.cpp";
-constexpr const char* hint_line = "note: run with SUM64_STACK_TRACE=1 to display a stack trace\n";
 constexpr std::string_view invalid_utf8 =
     ": StreamError { kind: InvalidData, message: \"stream did not contain valid UTF-8\" }";
 
@@ -97,8 +96,12 @@ const std::vector<Case>& portable_cases() {
     return cases;
 }
 
+std::string report_lines(std::string_view file, std::string_view message) {
+    return "\nthread 'main' failed at " + std::string(file) + ":#:#:\n" + std::string(message) + "\n";
+}
+
 std::string report(std::string_view file, std::string_view message) {
-    return "\nthread 'main' failed at " + std::string(file) + ":#:#:\n" + std::string(message) + "\n" + hint_line;
+    return report_lines(file, message) + std::string(hint_line);
 }
 
 bool matches_pattern(std::string_view pattern, std::string_view actual) {
