@@ -28,19 +28,21 @@ std::string trace_of_a_failure(StackTraceStyle style) {
     return start == std::string::npos ? "" : system.error.written.substr(start);
 }
 
-std::string frame_line(const std::string& trace, std::size_t index) {
+// The name shown for a frame; the platforms differ in the parameters.
+std::string frame_name(const std::string& trace, std::size_t index) {
     const std::string opening = "\n" + std::string(index < 10 ? 3 : 2, ' ') + std::to_string(index) + ": 0x";
     const std::size_t start = trace.find(opening);
     if (start == std::string::npos) return "";
-    return trace.substr(start + 1, trace.find('\n', start + 1) - start - 1);
+    const std::string line = trace.substr(start + 1, trace.find('\n', start + 1) - start - 1);
+    const std::size_t name = line.find(" - ");
+    return name == std::string::npos ? "" : line.substr(name + 3);
 }
 
 // The test binary may be position-independent and dynamically linked, unlike
-// the program: names still come from its own symbol table.
+// the program: names are still found.
 TEST(StackTrace, ShortTraceBeginsAtTheFailedCheckWithItsName) {
     const std::string trace = trace_of_a_failure(StackTraceStyle::short_trace);
-    EXPECT_TRUE(frame_line(trace, 0).ends_with(" - sum64::(anonymous namespace)::failing_check_in_a_test()"))
-        << trace;
+    EXPECT_TRUE(frame_name(trace, 0).starts_with("sum64::(anonymous namespace)::failing_check_in_a_test")) << trace;
     EXPECT_EQ(trace.find("raise_fatal"), std::string::npos) << trace;
     EXPECT_TRUE(trace.ends_with(
         "\nnote: some frames are omitted; run with SUM64_STACK_TRACE=full to see every frame\n"));
@@ -48,11 +50,10 @@ TEST(StackTrace, ShortTraceBeginsAtTheFailedCheckWithItsName) {
 
 TEST(StackTrace, FullTraceShowsTheReportingFramesToo) {
     const std::string trace = trace_of_a_failure(StackTraceStyle::full_trace);
-    EXPECT_TRUE(frame_line(trace, 0).ends_with(" - sum64::walk_stack(std::span<unsigned long, 18446744073709551615ul>)"))
-        << trace;
-    const std::size_t check = trace.find("failing_check_in_a_test()");
+    EXPECT_TRUE(frame_name(trace, 0).starts_with("sum64::walk_stack")) << trace;
+    const std::size_t check = trace.find("failing_check_in_a_test");
     ASSERT_NE(check, std::string::npos) << trace;
-    EXPECT_LT(trace.find(" - sum64::raise_fatal(sum64::FatalFailure)\n"), check) << trace;
+    EXPECT_LT(trace.find(" - sum64::raise_fatal"), check) << trace;
     EXPECT_EQ(trace.find("note: "), std::string::npos) << trace;
 }
 
@@ -77,10 +78,13 @@ TEST(FindSymbol, CodeOutsideTheProgramHasNoName) {
 }
 
 TEST(FindSymbol, LongNameIsCutToTheBuffer) {
-    std::array<char, 8> buffer;
     const auto address = reinterpret_cast<std::uintptr_t>(&failing_check_in_a_test);
-    EXPECT_EQ(find_symbol(address, buffer), "_ZN5sum");
-    EXPECT_EQ(buffer[7], '\0');
+    std::array<char, 512> roomy;
+    const std::string whole(find_symbol(address, roomy));
+    ASSERT_GT(whole.size(), 7u);
+    std::array<char, 8> small;
+    EXPECT_EQ(find_symbol(address, small), whole.substr(0, 7));
+    EXPECT_EQ(small[7], '\0');
 }
 
 }  // namespace
