@@ -84,14 +84,19 @@ bool find_symbol_sections(const ProgramFile& file, SymbolSections& found) noexce
         header.e_shentsize != sizeof(Elf64_Shdr)) {
         return false;
     }
-    for (std::size_t i = 0; i < header.e_shnum; ++i) {
-        if (!file.read_at(header.e_shoff + i * sizeof(Elf64_Shdr), &found.symbols, sizeof found.symbols)) {
+    std::array<Elf64_Shdr, 64> sections;
+    for (std::size_t first = 0; first < header.e_shnum; first += sections.size()) {
+        const std::size_t taken = std::min<std::size_t>(sections.size(), header.e_shnum - first);
+        if (!file.read_at(header.e_shoff + first * sizeof(Elf64_Shdr), sections.data(), taken * sizeof(Elf64_Shdr))) {
             return false;
         }
-        if (found.symbols.sh_type != SHT_SYMTAB) continue;
-        return found.symbols.sh_entsize == sizeof(Elf64_Sym) && found.symbols.sh_link < header.e_shnum &&
-               file.read_at(header.e_shoff + found.symbols.sh_link * sizeof(Elf64_Shdr), &found.names,
-                            sizeof found.names);
+        for (const Elf64_Shdr& section : std::span(sections.data(), taken)) {
+            if (section.sh_type != SHT_SYMTAB) continue;
+            found.symbols = section;
+            return section.sh_entsize == sizeof(Elf64_Sym) && section.sh_link < header.e_shnum &&
+                   file.read_at(header.e_shoff + section.sh_link * sizeof(Elf64_Shdr), &found.names,
+                                sizeof found.names);
+        }
     }
     return false;
 }
