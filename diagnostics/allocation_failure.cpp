@@ -7,7 +7,7 @@
 
 namespace sum64 {
 
-void report_allocation_failure(std::uint64_t size) noexcept {
+void report_allocation_failure(std::uint64_t size) {
     // Built on the stack: the heap is what just failed.
     char notice[64];
     constexpr std::string_view opening = "memory allocation of ";

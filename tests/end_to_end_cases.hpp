@@ -3,6 +3,7 @@
 // Shared by the POSIX test and the Windows test driver.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ struct Case {
 };
 
 const std::vector<Case>& portable_cases();
+
+// Test frameworks name a case by its name, not its bytes.
+inline void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 // The report of a failure at a check in `file`, as the default settings write it.
 std::string report(std::string_view file, std::string_view message);
