@@ -1,8 +1,7 @@
 // Windows side of the system seam: the standard handles, the console in
-// UTF-16, and file and pipe transfers through the native calls, which report
-// a pending transfer and the end of a file without the Win32 layer's guesses.
+// UTF-16, and file and pipe transfers through the native calls, whose status
+// tells a transfer left pending and the end of a file apart from a failure.
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -58,18 +57,10 @@ IO_STATUS_BLOCK unfinished_io_status() noexcept {
     return io_status;
 }
 
-void append_decimal(std::string& out, std::int64_t value) {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
+// Numbers in these texts are signed, like the codes in the renderings.
 std::string error_text_fallback(DWORD code, std::string_view reason) {
-    std::string text = "OS Error ";
-    append_decimal(text, static_cast<OsErrorCode>(code));
-    text += " (FormatMessageW() returned ";
-    text += reason;
-    text += ')';
-    return text;
+    return "OS Error " + std::to_string(static_cast<OsErrorCode>(code)) + " (FormatMessageW() returned " +
+           std::string(reason) + ")";
 }
 
 class WindowsSystem final : public System {
@@ -156,9 +147,7 @@ public:
                                            error_text_capacity, nullptr);
         if (units == 0) {
             const DWORD reason = GetLastError();
-            std::string failed = "error ";
-            append_decimal(failed, static_cast<OsErrorCode>(reason));
-            return error_text_fallback(looked_up, failed);
+            return error_text_fallback(looked_up, "error " + std::to_string(static_cast<OsErrorCode>(reason)));
         }
         std::string utf8(std::size_t{units} * 3, '\0');
         const std::size_t bytes = utf16_to_utf8(std::span(text, units), utf8);

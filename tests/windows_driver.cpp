@@ -3,7 +3,9 @@
 // pipe whose reader has gone) and checks its standard output, standard error
 // and exit status. Every case of the portable table runs twice, with standard
 // input a pipe and a file. Prints one line per failed case and a closing
-// count; the exit status is non-zero when any case failed.
+// count; the exit status is non-zero when any case failed. It also checks in
+// its own process what of the Windows back end no run of the program reaches:
+// the fallback texts of error codes and the strict conversions.
 //
 // usage: windows_driver PROGRAM.exe
 #include <cstdio>
@@ -11,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "streams/stream_error.hpp"
+#include "streams/system.hpp"
 #include "streams/windows_api.hpp"
 #include "tests/end_to_end_cases.hpp"
 #include "tests/run_program_windows.hpp"
@@ -71,6 +75,14 @@ public:
         }
     }
 
+    void expect(bool passed, const std::string& name, const std::string& why) {
+        if (passed) {
+            ++passed_;
+        } else {
+            fail(name, why);
+        }
+    }
+
     void fail(const std::string& name, const std::string& why) {
         ++failed_;
         std::printf("FAILED %s: %s\n", name.c_str(), why.c_str());
@@ -122,6 +134,31 @@ std::vector<HandleCase> handle_cases() {
     };
 }
 
+void check_system_back_end(Tally& tally) {
+    System& system = platform_system();
+    for (const OsErrorCode code : {32767, 0x10000000 | 32767}) {
+        // An unknown code, once with the bit that sends the look-up to ntdll
+        // first: that bit is cleared in the text.
+        const std::string text = system_error_text(system, code);
+        tally.expect(matches_pattern("OS Error 32767 (FormatMessageW() returned error #)", text),
+                     "text of the unknown code " + std::to_string(code), "got \"" + printable(text) + "\"");
+    }
+
+    char bytes[16];
+    for (const std::u16string& units : {std::u16string(u"\xDC00" u"a"), std::u16string(u"a\xD800"), std::u16string(u"\xDE00\xD83D")}) {
+        tally.expect(system.utf16_to_utf8(units, bytes) == 0, "unpaired surrogate refused", "converted");
+    }
+    const std::size_t face = system.utf16_to_utf8(std::u16string(u"\xD83D\xDE00"), bytes);
+    tally.expect(std::string_view(bytes, face) == "\xF0\x9F\x98\x80", "surrogate pair converted",
+                 "got \"" + printable(std::string_view(bytes, face)) + "\"");
+
+    char16_t units[16];
+    for (const std::string_view bad : {"\xFF", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE8\xAF"}) {
+        tally.expect(system.utf8_to_utf16(bad, units) == 0, "malformed UTF-8 \"" + printable(bad) + "\" refused",
+                     "converted");
+    }
+}
+
 int run_all(const std::wstring& program) {
     // The report's tail follows this setting; the cases expect the default.
     SetEnvironmentVariableW(L"SUM64_STACK_TRACE", nullptr);
@@ -135,6 +172,7 @@ int run_all(const std::wstring& program) {
     for (const HandleCase& c : handle_cases()) {
         run_case(tally, c.name, {program, c.input, c.input_kind, c.output_kind, c.error_kind}, c.expected);
     }
+    check_system_back_end(tally);
     return tally.finish();
 }
 

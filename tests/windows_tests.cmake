@@ -3,9 +3,8 @@
 # length of each run by one resident process.
 set(windows_test_links -static)
 
-add_executable(windows_driver windows_driver.cpp run_program_windows.cpp end_to_end_cases.cpp
-  ${PROJECT_SOURCE_DIR}/sum/white_space.cpp)
-target_include_directories(windows_driver PRIVATE ${PROJECT_SOURCE_DIR})
+add_executable(windows_driver windows_driver.cpp run_program_windows.cpp end_to_end_cases.cpp)
+target_link_libraries(windows_driver PRIVATE sum64_core)
 target_compile_options(windows_driver PRIVATE -municode)
 target_link_options(windows_driver PRIVATE -municode ${windows_test_links})
 
@@ -18,3 +17,4 @@ add_test(NAME windows_end_to_end
     ${CMAKE_CURRENT_BINARY_DIR}/wine-end-to-end)
 add_test(NAME windows_console
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/console_tmux_test.sh ${wine_tools} ${CMAKE_CURRENT_BINARY_DIR}/wine-console)
+set_tests_properties(windows_end_to_end windows_console PROPERTIES TIMEOUT 300)
