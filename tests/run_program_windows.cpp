@@ -59,21 +59,22 @@ Stream pipe_stream(bool child_reads) {
     return {std::move(write_end), std::move(read_end)};
 }
 
-// A file that disappears with its last handle; both handles share its position.
-Stream file_stream() {
+// A file that disappears with its last handle; both handles share its
+// position. The child's handle has the access asked for, ours all of it.
+Stream file_stream(DWORD child_access) {
     wchar_t directory[MAX_PATH + 1];
     wchar_t path[MAX_PATH + 1];
     if (GetTempPathW(MAX_PATH + 1, directory) == 0) fail("GetTempPathW");
     if (GetTempFileNameW(directory, L"s64", 0, path) == 0) fail("GetTempFileNameW");
-    OwnedHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    OwnedHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (file.get() == nullptr) fail("CreateFileW");
-    HANDLE second;
-    if (!DuplicateHandle(GetCurrentProcess(), file.get(), GetCurrentProcess(), &second, 0, FALSE,
-                         DUPLICATE_SAME_ACCESS)) {
+    HANDLE child_end;
+    if (!DuplicateHandle(GetCurrentProcess(), file.get(), GetCurrentProcess(), &child_end, child_access, FALSE, 0)) {
         fail("DuplicateHandle");
     }
-    return {std::move(file), OwnedHandle(second)};
+    return {OwnedHandle(child_end), std::move(file)};
 }
 
 bool write_all(HANDLE handle, std::string_view bytes) {
@@ -102,8 +103,9 @@ void rewind(HANDLE file) {
 Stream input_stream(const Launch& launch) {
     switch (launch.input_kind) {
     case Input::pipe: return pipe_stream(true);
-    case Input::file: {
-        Stream file = file_stream();
+    case Input::file:
+    case Input::write_only_file: {
+        Stream file = file_stream(launch.input_kind == Input::file ? GENERIC_READ : GENERIC_WRITE);
         if (!write_all(file.our_end.get(), launch.input)) fail("WriteFile");
         rewind(file.our_end.get());
         return file;
@@ -122,7 +124,7 @@ Stream input_stream(const Launch& launch) {
 Stream output_stream(Output kind) {
     switch (kind) {
     case Output::pipe: return pipe_stream(false);
-    case Output::file: return file_stream();
+    case Output::file: return file_stream(GENERIC_WRITE);
     case Output::none: return {};
     case Output::reader_gone: {
         Stream pipe = pipe_stream(false);

@@ -7,7 +7,8 @@
 
 namespace sum64::windows_testing {
 
-enum class Input { pipe, file, nul_device, none };
+// write_only_file: a file the child's handle may not read.
+enum class Input { pipe, file, write_only_file, nul_device, none };
 enum class Output { pipe, file, none, reader_gone };
 
 struct Launch {

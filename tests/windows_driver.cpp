@@ -47,6 +47,7 @@ struct HandleCase {
     Expected expected;
 };
 
+constexpr std::uint32_t access_denied = 5;   // ERROR_ACCESS_DENIED
 constexpr std::uint32_t broken_pipe = 232;  // ERROR_NO_DATA: the pipe is being closed
 
 std::string shortened(std::string_view bytes) {
@@ -113,10 +114,15 @@ std::vector<HandleCase> handle_cases() {
     const std::string reader_gone =
         report("streams/standard_streams.cpp", "failed printing to stdout: " + system_message(broken_pipe) +
                                                    " (os error " + std::to_string(broken_pipe) + ")");
+    const std::string read_refused =
+        report("sum/main.cpp", ": OsError { code: " + std::to_string(access_denied) +
+                                   ", kind: PermissionDenied, message: \"" + system_message(access_denied) + "\" }");
     return {
         {"stdin a pipe ended without a line feed", "7 8", Input::pipe, Output::pipe, Output::pipe, {"15\n", "", 0}},
         {"stdin a pipe with far more than the line", "3 4\n" + std::string(1 << 20, 'x'), Input::pipe, Output::pipe,
          Output::pipe, {"7\n", "", 0}},
+        {"stdin a file it may not read", "3 4\n", Input::write_only_file, Output::pipe, Output::pipe,
+         {"", read_refused, 101}},
         {"stdin the NUL device", "", Input::nul_device, Output::pipe, Output::pipe, {"", empty_input, 101}},
         {"stdin missing", "", Input::none, Output::pipe, Output::pipe, {"", empty_input, 101}},
         {"stdout a file", "3 4\n", Input::pipe, Output::file, Output::pipe, {"7\n", "", 0}},
@@ -145,8 +151,13 @@ void check_system_back_end(Tally& tally) {
     }
 
     char bytes[16];
-    for (const std::u16string& units : {std::u16string(u"\xDC00" u"a"), std::u16string(u"a\xD800"), std::u16string(u"\xDE00\xD83D")}) {
-        tally.expect(system.utf16_to_utf8(units, bytes) == 0, "unpaired surrogate refused", "converted");
+    const std::pair<std::string_view, std::u16string> unpaired[] = {
+        {"a lone low surrogate", u"\xDC00" u"a"},
+        {"a high surrogate last", u"a\xD800"},
+        {"a low surrogate before a high one", u"\xDE00\xD83D"},
+    };
+    for (const auto& [name, units] : unpaired) {
+        tally.expect(system.utf16_to_utf8(units, bytes) == 0, std::string(name) + " refused", "converted");
     }
     const std::size_t face = system.utf16_to_utf8(std::u16string(u"\xD83D\xDE00"), bytes);
     tally.expect(std::string_view(bytes, face) == "\xF0\x9F\x98\x80", "surrogate pair converted",
@@ -165,7 +176,8 @@ int run_all(const std::wstring& program) {
     Tally tally;
     for (const end_to_end::Case& c : end_to_end::portable_cases()) {
         const Expected expected{c.output, c.errors, static_cast<std::uint32_t>(c.status)};
-        for (const auto& [kind, variant] : {std::pair{Input::pipe, ", stdin a pipe"}, {Input::file, ", stdin a file"}}) {
+        for (const auto& [kind, variant] :
+             {std::pair{Input::pipe, ", stdin a pipe"}, std::pair{Input::file, ", stdin a file"}}) {
             run_case(tally, c.name + variant, {program, c.input, kind, Output::pipe, Output::pipe}, expected);
         }
     }
