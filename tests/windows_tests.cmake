@@ -18,3 +18,7 @@ add_test(NAME windows_end_to_end
 add_test(NAME windows_console
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/console_tmux_test.sh ${wine_tools} ${CMAKE_CURRENT_BINARY_DIR}/wine-console)
 set_tests_properties(windows_end_to_end windows_console PROPERTIES TIMEOUT 300)
+
+# Failure positions and debug names must not carry this machine's paths.
+add_test(NAME windows_program_holds_no_build_path
+  COMMAND sh -c "! grep -qaF \"$1\" \"$2\"" sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:sum64>)
