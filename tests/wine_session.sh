@@ -2,7 +2,8 @@
 # makes a fresh Wine prefix of the caller's own and starts one resident Windows
 # process in it, which keeps Wine's server up, so every later start is warm.
 # At the caller's exit it ends exactly what it started: the resident process by
-# its id, then the server of this prefix alone.
+# its id, then the server of this prefix alone; and it removes the prefix,
+# several hundred megabytes that no later run uses.
 
 start_wine_session() {
   WINEPREFIX=$(realpath -m "$1")
@@ -15,7 +16,7 @@ start_wine_session() {
   trap 'exit 130' INT TERM
   local log=$WINEPREFIX.boot.log
   if ! wineboot -i >"$log" 2>&1; then
-    cat "$log" >&2
+    cat "$log" >&2 || true
     echo "wineboot -i failed for $WINEPREFIX" >&2
     exit 1
   fi
@@ -29,6 +30,7 @@ end_wine_session() {
     wait "$wine_resident_pid" 2>/dev/null || true
   fi
   wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX" "$WINEPREFIX.boot.log"
 }
 
 # The Windows form of a Linux path, through Wine's drive for the root.
