@@ -138,7 +138,8 @@ Stream output_stream(Output kind) {
 // The child gets exactly these handles. They are inheritable only for the one
 // CreateProcessW call, so no pipe end leaks into another child and holds its
 // pipe open.
-OwnedHandle start(const std::wstring& program, HANDLE input, HANDLE output, HANDLE errors) {
+OwnedHandle start(const std::wstring& program, const std::wstring& arguments, HANDLE input, HANDLE output,
+                  HANDLE errors) {
     const HANDLE handles[] = {input, output, errors};
     for (const HANDLE handle : handles) {
         if (handle != nullptr && !SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
@@ -152,7 +153,7 @@ OwnedHandle start(const std::wstring& program, HANDLE input, HANDLE output, HAND
     startup.hStdOutput = output;
     startup.hStdError = errors;
     PROCESS_INFORMATION process{};
-    std::wstring command_line = L"\"" + program + L"\"";
+    std::wstring command_line = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     const BOOL started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         nullptr, &startup, &process);
     const DWORD start_error = GetLastError();
@@ -174,7 +175,7 @@ Outcome run_program(const Launch& launch) {
     Stream output = output_stream(launch.output_kind);
     Stream errors = output_stream(launch.error_kind);
     const OwnedHandle process =
-        start(launch.program, input.child_end.get(), output.child_end.get(), errors.child_end.get());
+        start(launch.program, launch.arguments, input.child_end.get(), output.child_end.get(), errors.child_end.get());
     // Only the child holds its ends now, so its exit ends the pipes.
     input.child_end.reset();
     output.child_end.reset();

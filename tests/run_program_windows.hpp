@@ -17,6 +17,7 @@ struct Launch {
     Input input_kind = Input::pipe;
     Output output_kind = Output::pipe;
     Output error_kind = Output::pipe;
+    std::wstring arguments{};  // after the program's name on its command line, as they are
 };
 
 struct Outcome {

@@ -7,17 +7,20 @@
 // its own process what of the Windows back end no run of the program reaches:
 // the fallback texts of error codes and the strict conversions.
 //
-// usage: windows_driver PROGRAM.exe
+// Then the diagnostics, with the test-only probe.
+//
+// usage: windows_driver PROGRAM.exe PROBE.exe
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
 #include "streams/stream_error.hpp"
 #include "streams/system.hpp"
 #include "streams/windows_api.hpp"
+#include "tests/diagnostics_end_to_end_windows.hpp"
 #include "tests/end_to_end_cases.hpp"
 #include "tests/run_program_windows.hpp"
+#include "tests/windows_tally.hpp"
 
 namespace sum64 {
 namespace {
@@ -25,18 +28,14 @@ namespace {
 using end_to_end::matches_pattern;
 using end_to_end::printable;
 using end_to_end::report;
+using windows_testing::Expected;
 using windows_testing::Input;
 using windows_testing::Launch;
 using windows_testing::Outcome;
 using windows_testing::Output;
-using windows_testing::run_program;
+using windows_testing::run_case;
+using windows_testing::Tally;
 using windows_testing::system_message;
-
-struct Expected {
-    std::string output;
-    std::string errors;  // a pattern: '#' stands for one or more decimal digits
-    std::uint32_t status;
-};
 
 struct HandleCase {
     std::string name;
@@ -49,63 +48,6 @@ struct HandleCase {
 
 constexpr std::uint32_t access_denied = 5;   // ERROR_ACCESS_DENIED
 constexpr std::uint32_t broken_pipe = 232;  // ERROR_NO_DATA: the pipe is being closed
-
-std::string shortened(std::string_view bytes) {
-    const std::string shown = printable(bytes);
-    return shown.size() <= 400 ? shown : shown.substr(0, 400) + "...";
-}
-
-class Tally {
-public:
-    void check(const std::string& name, const Outcome& outcome, const Expected& expected) {
-        std::string faults;
-        if (outcome.timed_out) faults += "; did not end in time";
-        if (outcome.output != expected.output) {
-            faults += "; stdout \"" + shortened(outcome.output) + "\", wanted \"" + shortened(expected.output) + "\"";
-        }
-        if (!matches_pattern(expected.errors, outcome.errors)) {
-            faults += "; stderr \"" + shortened(outcome.errors) + "\", wanted \"" + shortened(expected.errors) + "\"";
-        }
-        if (outcome.status != expected.status) {
-            faults += "; status " + std::to_string(outcome.status) + ", wanted " + std::to_string(expected.status);
-        }
-        if (faults.empty()) {
-            ++passed_;
-        } else {
-            fail(name, faults.substr(2));
-        }
-    }
-
-    void expect(bool passed, const std::string& name, const std::string& why) {
-        if (passed) {
-            ++passed_;
-        } else {
-            fail(name, why);
-        }
-    }
-
-    void fail(const std::string& name, const std::string& why) {
-        ++failed_;
-        std::printf("FAILED %s: %s\n", name.c_str(), why.c_str());
-    }
-
-    int finish() const {
-        std::printf("%d passed, %d failed\n", passed_, failed_);
-        return failed_ == 0 ? 0 : 1;
-    }
-
-private:
-    int passed_ = 0;
-    int failed_ = 0;
-};
-
-void run_case(Tally& tally, const std::string& name, const Launch& launch, const Expected& expected) {
-    try {
-        tally.check(name, run_program(launch), expected);
-    } catch (const std::exception& error) {
-        tally.fail(name, error.what());
-    }
-}
 
 std::vector<HandleCase> handle_cases() {
     const std::string empty_input = report("sum/main.cpp", "index out of bounds: the len is 0 but the index is 0");
@@ -170,7 +112,7 @@ void check_system_back_end(Tally& tally) {
     }
 }
 
-int run_all(const std::wstring& program) {
+int run_all(const std::wstring& program, const std::wstring& probe) {
     // The report's tail follows this setting; the cases expect the default.
     SetEnvironmentVariableW(L"SUM64_STACK_TRACE", nullptr);
     Tally tally;
@@ -185,6 +127,7 @@ int run_all(const std::wstring& program) {
         run_case(tally, c.name, {program, c.input, c.input_kind, c.output_kind, c.error_kind}, c.expected);
     }
     check_system_back_end(tally);
+    windows_testing::check_diagnostics(tally, program, probe);
     return tally.finish();
 }
 
@@ -192,9 +135,9 @@ int run_all(const std::wstring& program) {
 }  // namespace sum64
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 2) {
-        std::fputs("usage: windows_driver PROGRAM.exe\n", stderr);
+    if (argc != 3) {
+        std::fputs("usage: windows_driver PROGRAM.exe PROBE.exe\n", stderr);
         return 2;
     }
-    return sum64::run_all(argv[1]);
+    return sum64::run_all(argv[1], argv[2]);
 }
