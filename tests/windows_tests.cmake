@@ -31,3 +31,5 @@ set_tests_properties(windows_end_to_end windows_console windows_stack_overflow P
 # Failure positions and debug names must not carry this machine's paths.
 add_test(NAME windows_program_holds_no_build_path
   COMMAND sh -c "! grep -qaF \"$1\" \"$2\"" sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:sum64>)
+# Keys typed into the pane race with a busy machine: the console test runs alone.
+set_tests_properties(windows_console PROPERTIES RUN_SERIAL TRUE)
