@@ -26,11 +26,17 @@ fail() {
     failed=$((failed + 1))
 }
 
-# Rendering: groff with every warning, and man itself as a reader runs it.
-warnings=$(groff -ww -z -man -Tutf8 "$manual" 2>&1)
-[ -z "$warnings" ] || fail "groff warns: $warnings"
-warnings=$(MANWIDTH=80 man --warnings=w -l "$manual" 2>&1 >/dev/null) || fail "man -l fails"
-[ -z "$warnings" ] || fail "man -l warns: $warnings"
+# Rendering: groff with every warning for a printer and for a terminal, and
+# man itself as a reader runs it, with and without a UTF-8 locale.
+for device in ps utf8; do
+    warnings=$(groff -ww -z -man -T$device "$manual" 2>&1)
+    [ -z "$warnings" ] || fail "groff -T$device warns: $warnings"
+done
+for locale in C C.UTF-8; do
+    warnings=$(LC_ALL=$locale MANWIDTH=80 man --warnings=w -l "$manual" 2>&1 >/dev/null) ||
+        fail "man -l fails in the locale $locale"
+    [ -z "$warnings" ] || fail "man -l warns in the locale $locale: $warnings"
+done
 
 # The quoted texts, as a reader sees them.
 quoted=()
