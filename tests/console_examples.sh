@@ -23,9 +23,7 @@ fi
 program_argument=$1
 shift
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-example_shell_setup "$program_argument" "$scratch/shell"
+example_shell_setup "$program_argument"
 
 passed=0
 failed=0
@@ -111,8 +109,8 @@ process_document() {
 
 for document in "$@"; do
     if $refresh; then
-        process_document "$document" >"$scratch/refreshed"
-        cat "$scratch/refreshed" >"$document"
+        process_document "$document" >"$example_root/refreshed"
+        cat "$example_root/refreshed" >"$document"
     else
         process_document "$document"
     fi

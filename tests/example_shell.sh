@@ -3,12 +3,13 @@
 # no standard input, a fixed locale and no stack-trace setting. Sourced by
 # the tests that check the documents against the program.
 
-# Prepares the shell for PROGRAM under the folder SCRATCH.
+# Prepares the shell for PROGRAM in a scratch folder, $example_root, which is
+# removed when the calling script exits.
 example_shell_setup() {
-    example_program=$(realpath "$1")
-    example_root=$2
-    mkdir -p "$example_root/bin"
-    ln -sf "$example_program" "$example_root/bin/sum64"
+    example_root=$(mktemp -d)
+    trap 'rm -rf "$example_root"' EXIT
+    mkdir "$example_root/bin"
+    ln -s "$(realpath "$1")" "$example_root/bin/sum64"
 }
 
 # Prints what COMMAND writes to standard output and standard error, then a

@@ -15,9 +15,7 @@ source "$here/example_shell.sh"
 manual=$2
 source_dir=$3
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-example_shell_setup "$1" "$scratch/shell"
+example_shell_setup "$1"
 
 passed=0
 failed=0
