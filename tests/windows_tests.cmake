@@ -33,3 +33,7 @@ add_test(NAME windows_program_holds_no_build_path
   COMMAND sh -c "! grep -qaF \"$1\" \"$2\"" sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:sum64>)
 # Keys typed into the pane race with a busy machine: the console test runs alone.
 set_tests_properties(windows_console PROPERTIES RUN_SERIAL TRUE)
+
+# The zip holds the program and its text of use, and the program needs no DLL of ours.
+add_test(NAME windows_package
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_package_test.sh ${PROJECT_BINARY_DIR} ${CMAKE_OBJDUMP})
