@@ -7,6 +7,6 @@ namespace sum64 {
 
 // Writes "memory allocation of N bytes failed" without taking heap memory,
 // then ends the process at once.
-[[noreturn]] void report_allocation_failure(std::uint64_t size) noexcept;
+[[noreturn]] void report_allocation_failure(std::uint64_t size);
 
 }  // namespace sum64

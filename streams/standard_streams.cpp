@@ -64,11 +64,11 @@ void finish_standard_output() {
     if (streams.writer) streams.writer->finish(current_system());
 }
 
-std::expected<void, StreamError> write_to_standard_error(std::string_view bytes) noexcept {
+std::expected<void, StreamError> write_to_standard_error(std::string_view bytes) {
     return write_to_standard_error(current_system(), bytes);
 }
 
-void abort_process() noexcept {
+void abort_process() {
     current_system().fail_fast();
     std::unreachable();  // the back end's end never returns
 }

@@ -20,8 +20,8 @@ std::expected<void, StreamError> print_to_standard_output(std::initializer_list<
 // The print of the run: a write error is the failure "failed printing to stdout".
 void print_or_raise(std::initializer_list<std::string_view> pieces);
 void finish_standard_output();
-std::expected<void, StreamError> write_to_standard_error(std::string_view bytes) noexcept;
-[[noreturn]] void abort_process() noexcept;
+std::expected<void, StreamError> write_to_standard_error(std::string_view bytes);
+[[noreturn]] void abort_process();
 
 // Puts a scripted system under the streams, with a fresh reader and writer,
 // for as long as it lives. Tests only.

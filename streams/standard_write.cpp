@@ -79,7 +79,7 @@ std::expected<std::size_t, StreamError> write_standard_handle(System& system, St
     }
 }
 
-std::expected<void, StreamError> write_to_standard_error(System& system, std::string_view bytes) noexcept {
+std::expected<void, StreamError> write_to_standard_error(System& system, std::string_view bytes) {
     while (!bytes.empty()) {
         const auto written = write_standard_handle(system, StandardStream::error, bytes);
         if (!written) return std::unexpected(written.error());
@@ -91,7 +91,7 @@ std::expected<void, StreamError> write_to_standard_error(System& system, std::st
     return {};
 }
 
-void abort_on_incomplete_transfer(System& system) noexcept {
+void abort_on_incomplete_transfer(System& system) {
     // The notice would itself be left pending if standard error is the stuck
     // handle; the end at once follows either way.
     static bool reporting = false;

@@ -17,9 +17,9 @@ std::expected<std::size_t, StreamError> write_standard_handle(System& system, St
 
 // All of the bytes, unbuffered; stops at the first error. Takes no heap
 // memory, so the last-resort notices can use it.
-std::expected<void, StreamError> write_to_standard_error(System& system, std::string_view bytes) noexcept;
+std::expected<void, StreamError> write_to_standard_error(System& system, std::string_view bytes);
 
 // A read or write the system left pending: the notice, then the end at once.
-[[noreturn]] void abort_on_incomplete_transfer(System& system) noexcept;
+[[noreturn]] void abort_on_incomplete_transfer(System& system);
 
 }  // namespace sum64

@@ -3,6 +3,7 @@
 // Shared by the POSIX test and the Windows test driver.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,15 @@ struct Case {
 
 const std::vector<Case>& portable_cases();
 
-// The report of a failure at a check in `file`, as the default settings write it.
+// Test frameworks name a case by its name, not its bytes.
+inline void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+inline constexpr std::string_view hint_line = "note: run with SUM64_STACK_TRACE=1 to display a stack trace\n";
+
+// The header and message lines of the report of a failure at a check in `file`.
+std::string report_lines(std::string_view file, std::string_view message);
+
+// The report as the default settings write it: those lines, then the hint.
 std::string report(std::string_view file, std::string_view message);
 
 bool matches_pattern(std::string_view pattern, std::string_view actual);

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the builds and tests need, when any is missing.
+set -euo pipefail
+
+packages=(
+  g++ cmake make libgtest-dev           # the POSIX build and its tests
+  g++-mingw-w64-x86-64-posix wine wine64 tmux  # the Windows build, run under Wine
+  groff-base man-db unzip               # the checks of the manual page and the packages
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+"${as_root[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,130 @@
+#include "sum/main.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "diagnostics/report_settings.hpp"
+#include "diagnostics/thread_name.hpp"
+#include "streams/scripted_system.hpp"
+#include "streams/standard_streams.hpp"
+#include "sum/fatal_failure.hpp"
+
+namespace sum64 {
+namespace {
+
+class RunTest : public ::testing::Test {
+protected:
+    RunTest() { name_main_thread(); }
+
+    // Reports end at their message line, as after the process's first one.
+    ReportSettingsOverride settings_{StackTraceStyle::off, false};
+    ScriptedSystem system;
+    SystemOverride override_{system};
+};
+
+std::string header(std::string_view file, int line, int column) {
+    return "\nthread 'main' failed at " + std::string(file) + ":" + std::to_string(line) + ":" +
+           std::to_string(column) + ":\n";
+}
+
+TEST_F(RunTest, SuccessPrintsTheSumAndReturnsZero) {
+    system.input.input = "3 4\n";
+    EXPECT_EQ(process_entry(), 0);
+    EXPECT_EQ(system.output.written, "7\n");
+    EXPECT_EQ(system.writes_to(StandardStream::output), 1u);
+    EXPECT_TRUE(system.error.written.empty());
+}
+
+TEST_F(RunTest, FailureReportsAndReturns101) {
+    system.input.input = "5\n";
+    EXPECT_EQ(process_entry(), 101);
+    EXPECT_TRUE(system.output.written.empty());
+    EXPECT_TRUE(system.error.written.starts_with("\nthread 'main' failed at sum/main.cpp:"));
+    EXPECT_TRUE(system.error.written.ends_with(":\nindex out of bounds: the len is 1 but the index is 1\n"));
+}
+
+TEST_F(RunTest, EachFailurePointHasItsOwnPosition) {
+    std::vector<std::string> headers;
+    for (const char* input : {"", "5", "x 1", "9223372036854775807 1", "\xFF"}) {
+        ScriptedSystem fresh;
+        SystemOverride scoped(fresh);
+        fresh.input.input = input;
+        EXPECT_EQ(process_entry(), 101) << input;
+        headers.push_back(fresh.error.written.substr(0, fresh.error.written.find('\n', 1)));
+    }
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        for (std::size_t j = i + 1; j < headers.size(); ++j) EXPECT_NE(headers[i], headers[j]);
+    }
+}
+
+TEST_F(RunTest, ReportOfExactly512BytesIsOneWrite) {
+    const std::string head = header("f.cpp", 1, 2);
+    for (const std::size_t total : {512u, 513u}) {
+        ScriptedSystem fresh;
+        SystemOverride scoped(fresh);
+        const std::string message(total - head.size() - 1, 'm');
+        EXPECT_THROW(raise_fatal(FatalFailure::built(message, {"f.cpp", 1, 2})), FatalFailure);
+        EXPECT_EQ(fresh.error.written, head + message + "\n");
+        if (total == 512) {
+            EXPECT_EQ(fresh.writes_to(StandardStream::error), 1u);
+        } else {
+            EXPECT_GT(fresh.writes_to(StandardStream::error), 1u);
+        }
+    }
+}
+
+TEST_F(RunTest, MessageIsWrittenExactlyAsHeld) {
+    const std::string message = "line one\nline two\n\xE8\xAF\xB7";
+    EXPECT_THROW(raise_fatal(FatalFailure::built(message, {"a/b.cpp", 10, 3})), FatalFailure);
+    EXPECT_EQ(system.error.written, header("a/b.cpp", 10, 3) + message + "\n");
+}
+
+TEST_F(RunTest, FailedReportWriteEndsTheReportButNotTheFailure) {
+    system.error.write_limit = 0;
+    const std::string long_message(600, 'x');
+    EXPECT_THROW(raise_fatal(FatalFailure::built(long_message, {"f.cpp", 1, 1})), FatalFailure);
+    // Piece by piece, the first refused piece ends the writing.
+    EXPECT_EQ(system.writes_to(StandardStream::error), 1u);
+
+    ScriptedSystem closed;
+    SystemOverride scoped(closed);
+    closed.error.lookup_error = EBADF;
+    closed.input.input = "x";
+    EXPECT_EQ(process_entry(), 101);
+    EXPECT_TRUE(closed.error.written.empty());
+}
+
+TEST_F(RunTest, PrintFailureIsReportedAndTheLineGetsOneMoreTry) {
+    system.input.input = "3 4\n";
+    system.output.write_error = EPIPE;
+    system.error_texts[EPIPE] = "Broken pipe";
+    EXPECT_EQ(process_entry(), 101);
+    EXPECT_EQ(system.writes_to(StandardStream::output), 2u);
+    EXPECT_TRUE(system.error.written.starts_with("\nthread 'main' failed at streams/standard_streams.cpp:"));
+    EXPECT_TRUE(system.error.written.ends_with(
+        ":\nfailed printing to stdout: Broken pipe (os error " + std::to_string(EPIPE) + ")\n"));
+}
+
+TEST_F(RunTest, ReadFailureMessageBeginsWithColon) {
+    system.input.read_error = EISDIR;
+    system.error_texts[EISDIR] = "Is a directory";
+    EXPECT_EQ(process_entry(), 101);
+    EXPECT_TRUE(system.error.written.ends_with(":\n: OsError { code: " + std::to_string(EISDIR) +
+                                               ", kind: IsADirectory, message: \"Is a directory\" }\n"));
+}
+
+TEST(AddNumbers, ChecksTheRange) {
+    EXPECT_EQ(add_numbers(9223372036854775807, -9223372036854775807 - 1), -1);
+    EXPECT_EQ(add_numbers(-9223372036854775807, -1), -9223372036854775807 - 1);
+    ReportSettingsOverride settings(StackTraceStyle::off, false);
+    ScriptedSystem system;
+    SystemOverride scoped(system);
+    EXPECT_THROW(add_numbers(9223372036854775807, 1), FatalFailure);
+    EXPECT_THROW(add_numbers(-9223372036854775807 - 1, -1), FatalFailure);
+    EXPECT_TRUE(system.error.written.ends_with("\nattempt to add with overflow\n"));
+}
+
+}  // namespace
+}  // namespace sum64

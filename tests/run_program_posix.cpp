@@ -1,0 +1,176 @@
+#include "tests/run_program_posix.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace sum64::testing {
+namespace {
+
+void check(bool ok, const char* what) {
+    if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() {
+        int ends[2];
+        check(::pipe2(ends, O_CLOEXEC) == 0, "pipe2");
+        read = ends[0];
+        write = ends[1];
+    }
+};
+
+void close_if_open(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// A file of the given bytes, already unlinked, open for reading.
+int file_holding(const std::string& bytes) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir != nullptr ? dir : "/tmp") + "/sum64-input-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    check(fd >= 0, "mkostemp");
+    ::unlink(name.c_str());
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        check(n > 0, "write input file");
+        written += static_cast<std::size_t>(n);
+    }
+    check(::lseek(fd, 0, SEEK_SET) == 0, "lseek");
+    return fd;
+}
+
+std::vector<std::string> environment_for(const Launch& launch) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "SUM64_STACK_TRACE=", 18) != 0) environment.emplace_back(*entry);
+    }
+    environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
+    return environment;
+}
+
+// The child's end for an output stream: -1 to leave the descriptor closed.
+int output_end(Output kind, Pipe& capture) {
+    switch (kind) {
+    case Output::capture: return capture.write;
+    case Output::closed: return -1;
+    case Output::full_device: {
+        const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        check(fd >= 0, "open /dev/full");
+        return fd;
+    }
+    case Output::reader_gone: close_if_open(capture.read); return capture.write;
+    }
+    return -1;
+}
+
+void drain(Pipe& out, Pipe& err, std::string& output, std::string& errors) {
+    pollfd fds[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
+    std::string* sinks[2] = {&output, &errors};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            check(errno == EINTR, "poll");
+            continue;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char chunk[65536];
+            const ssize_t n = ::read(fds[i].fd, chunk, sizeof chunk);
+            if (n > 0) {
+                sinks[i]->append(chunk, static_cast<std::size_t>(n));
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+Outcome run_program(const Launch& launch) {
+    // A program that stops reading early must not end the test with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
+    Pipe in, out, err;
+    int input_end = -1;
+    switch (launch.input_kind) {
+    case Input::pipe: input_end = in.read; break;
+    case Input::file: input_end = file_holding(launch.input); break;
+    case Input::closed: break;
+    case Input::directory:
+        input_end = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        check(input_end >= 0, "open /");
+        break;
+    }
+    const int output_fd = output_end(launch.output_kind, out);
+    const int error_fd = output_end(launch.error_kind, err);
+
+    std::vector<std::string> environment = environment_for(launch);
+    std::vector<char*> argv, envp;
+    for (const auto& word : launch.command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    check(child >= 0, "fork");
+    if (child == 0) {
+        const int targets[3] = {input_end, output_fd, error_fd};
+        // Move the ends clear of 0..2 first, so no dup2 overwrites another.
+        int moved[3];
+        for (int i = 0; i < 3; ++i) moved[i] = targets[i] >= 0 ? ::fcntl(targets[i], F_DUPFD_CLOEXEC, 3) : -1;
+        for (int i = 0; i < 3; ++i) {
+            if (moved[i] >= 0) {
+                ::dup2(moved[i], i);
+            } else {
+                ::close(i);
+            }
+        }
+        ::execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+
+    if (launch.input_kind == Input::pipe) {
+        close_if_open(in.read);
+    } else if (input_end >= 0) {
+        ::close(input_end);
+    }
+    if (launch.output_kind == Output::full_device) ::close(output_fd);
+    if (launch.error_kind == Output::full_device) ::close(error_fd);
+    close_if_open(out.write);
+    close_if_open(err.write);
+    close_if_open(in.read);
+
+    std::thread feeder([&] {
+        for (std::size_t written = 0; written < launch.input.size() && launch.input_kind == Input::pipe;) {
+            const ssize_t n = ::write(in.write, launch.input.data() + written, launch.input.size() - written);
+            if (n <= 0) break;  // the program stopped reading
+            written += static_cast<std::size_t>(n);
+        }
+        close_if_open(in.write);
+    });
+    Outcome outcome;
+    drain(out, err, outcome.output, outcome.errors);
+    feeder.join();
+
+    int status = 0;
+    check(::waitpid(child, &status, 0) == child, "waitpid");
+    if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    return outcome;
+}
+
+}  // namespace sum64::testing
