@@ -43,6 +43,9 @@ std::expected<std::size_t, StreamError> StandardInputReader::read_line(System& s
         position_ += taken;
         if (line_feed || taken == 0) break;
     }
+    // This read appends no more: the rest of the line's last large page is
+    // not kept while the numbers grow.
+    line.release_unwritten_pages();
     // The verdict is on everything this call appended, across refills.
     if (!check.well_formed()) {
         line.truncate(start);

@@ -90,8 +90,6 @@ void run_sum_command() {
         raise_fatal(FatalFailure::built(": " + render_detailed(current_system(), read.error()),
                                         SourcePosition::current()));
     }
-    // The line is complete: the rest of its last large page is not kept while the numbers grow.
-    input_line.release_unwritten_pages();
     Numbers numbers;
     for (const std::string_view token : split_tokens(std::string_view(input_line.data(), input_line.size()))) {
         const auto value = parse_integer_token(token);
