@@ -34,20 +34,6 @@ bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80
     return 0;
 }
 
-std::uint64_t load_in_reading_order(const unsigned char* p) noexcept {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
-    return word;
-}
-
-// Bit 7 of every byte that may lead a white-space code point above U+007F:
-// C2, or E0..E3 (E0 never does; it is cheaper to let it through).
-std::uint64_t wide_lead_flags(std::uint64_t word) noexcept {
-    const auto zero_bytes = [](std::uint64_t x) { return ~(((x & ~high_bits) + ~high_bits) | x) & high_bits; };
-    return zero_bytes(word ^ (0xC2 * ones)) | zero_bytes((word & (0xFC * ones)) ^ (0xE0 * ones));
-}
-
 // Bit 7 of each byte to bit 0..7 of the result, in reading order.
 std::uint64_t gather_flags(std::uint64_t flags) noexcept { return ((flags >> 7) * 0x0102040810204080u) >> 56; }
 
@@ -85,8 +71,13 @@ std::uint64_t gather_lanes(Lanes lanes) noexcept {
     std::uint64_t high[2];
     std::memcpy(high, &any_high, sizeof high);
     if (((high[0] | high[1]) & high_bits) == 0) return masks;
-    for (std::size_t word = 0; word < 8; ++word) {
-        masks.wide_leads |= gather_flags(wide_lead_flags(load_in_reading_order(block + 8 * word))) << (8 * word);
+    for (std::size_t part = 0; part < 4; ++part) {
+        Lanes bytes;
+        std::memcpy(&bytes, block + 16 * part, sizeof bytes);
+        // The bytes that may lead white space above U+007F: C2, or E0..E3
+        // (E0 never does; it is cheaper to let it through).
+        const auto leads = (bytes == 0xC2) | ((bytes & 0xFC) == 0xE0);
+        masks.wide_leads |= gather_lanes(reinterpret_cast<Lanes>(leads)) << (16 * part);
     }
     return masks;
 }
