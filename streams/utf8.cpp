@@ -68,7 +68,9 @@ unsigned run(unsigned state, const unsigned char* p, std::size_t count) noexcept
     return static_cast<unsigned>(current & state_bits);
 }
 
-constexpr std::size_t chunk = 16;
+constexpr std::ptrdiff_t chunk_bytes = 16;
+// Below this, a piece is not worth cutting in two.
+constexpr std::size_t two_halves_from = 256;
 
 bool all_ascii(const unsigned char* p) noexcept {
     std::uint64_t words[2];
@@ -76,19 +78,58 @@ bool all_ascii(const unsigned char* p) noexcept {
     return ((words[0] | words[1]) & 0x8080808080808080u) == 0;
 }
 
+bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
+
+// The state after the bytes from p to end, starting from `state`.
+unsigned check_from(unsigned state, const unsigned char* p, const unsigned char* end) noexcept {
+    for (; end - p >= chunk_bytes; p += chunk_bytes) {
+        // Most text is ASCII: between characters, it needs no automaton.
+        if (state == accept && all_ascii(p)) continue;
+        state = run(state, p, chunk_bytes);
+        if (state == reject) return state;
+    }
+    return run(state, p, static_cast<std::size_t>(end - p));
+}
+
 }  // namespace
 
 void Utf8Check::add(std::string_view piece) noexcept {
-    auto p = reinterpret_cast<const unsigned char*>(piece.data());
+    const auto p = reinterpret_cast<const unsigned char*>(piece.data());
     const auto end = p + piece.size();
-    unsigned state = state_;
-    for (; end - p >= static_cast<std::ptrdiff_t>(chunk); p += chunk) {
-        // Most text is ASCII: between characters, it needs no automaton.
-        if (state == accept && all_ascii(p)) continue;
-        state = run(state, p, chunk);
-        if (state == reject) break;
+    if (state_ == reject) return;
+    if (piece.size() < two_halves_from) {
+        state_ = check_from(state_, p, end);
+        return;
     }
-    state_ = state == reject ? state : run(state, p, static_cast<std::size_t>(end - p));
+    // The steps of the automaton form one chain, each waiting for the last;
+    // two halves checked side by side keep the machine twice as busy. The
+    // second half starts where a character starts, and well-formed text has
+    // one among any four bytes. Four continuation bytes are ill-formed from
+    // any state, and a character left open before a byte that starts one is
+    // ill-formed too: so the halves give the verdict of the whole.
+    auto middle = p + piece.size() / 2;
+    for (int tries = 0; is_continuation(*middle); ++middle) {
+        if (++tries == 4) {
+            state_ = reject;
+            return;
+        }
+    }
+    unsigned first = state_;
+    unsigned second = accept;
+    auto at_first = p;
+    auto at_second = middle;
+    for (; middle - at_first >= chunk_bytes && end - at_second >= chunk_bytes;
+         at_first += chunk_bytes, at_second += chunk_bytes) {
+        if (first != accept || !all_ascii(at_first)) first = run(first, at_first, chunk_bytes);
+        if (second != accept || !all_ascii(at_second)) second = run(second, at_second, chunk_bytes);
+        if (first == reject || second == reject) {
+            state_ = reject;
+            return;
+        }
+    }
+    first = check_from(first, at_first, middle);
+    second = check_from(second, at_second, end);
+    state_ = first == accept ? second : reject;
 }
 
 bool Utf8Check::well_formed() const noexcept { return state_ == accept; }

@@ -107,6 +107,31 @@ TEST(Utf8FastPath, RandomMixesOfCharactersAndStrayBytes) {
     }
 }
 
+// Long texts are checked as two halves, the second starting at a byte that
+// starts a character near the middle: every sequence placed at every offset
+// around the middle, over texts of both parities.
+TEST(Utf8FastPath, SequencesAroundTheMiddleOfLongTexts) {
+    const std::vector<std::string> sequences = {
+        "\xC3\xA9", "\xE3\x80\x80", "\xF0\x9F\x98\x80", "\x80", "\x80\x80\x80", "\x80\x80\x80\x80",
+        "\xE3\x80\x80\x80", "\xC2", "\xE3\x80", "\xF0\x9F\x98", "\xED\xA0\x80", "\xE0\x9F\xBF", "\xFF",
+        "\xC3\xA9\xE3\x80\x80\xF0\x9F\x98\x80\xC3\xA9",
+    };
+    for (const std::size_t size : {std::size_t{256}, std::size_t{257}, std::size_t{300}, std::size_t{12288}}) {
+        for (const std::string& sequence : sequences) {
+            for (std::size_t at = size / 2 - 9; at <= size / 2 + 9; ++at) {
+                std::string text(size, 'm');
+                text.replace(at, sequence.size(), sequence);
+                expect_same(text);
+                // The same around the middle of a text full of characters.
+                std::string wide;
+                while (wide.size() < size) wide += "\xE3\x80\x80";
+                wide.replace(at, sequence.size(), sequence);
+                expect_same(wide);
+            }
+        }
+    }
+}
+
 // The check fed in pieces, as the reader feeds it refill by refill, against
 // the check of the joined bytes: every cut of a text in two and random cuts
 // in many, through characters of every length and through stray bytes.
