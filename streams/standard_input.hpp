@@ -17,6 +17,10 @@ public:
     static constexpr std::size_t buffer_size = 12288;
     static constexpr std::size_t console_units = buffer_size / 3;
 
+    // Leaves the two buffers unwritten, as they are filled before they are
+    // read: a defaulted constructor would let every start zero 20 KB.
+    StandardInputReader() noexcept {}
+
     // Appends the input up to and including its first line feed, or to its
     // end; the number of bytes appended. On a UTF-8 failure the line is cut
     // back to its length at the call.
