@@ -29,7 +29,7 @@ inline constexpr std::string_view pending_notice =
 
 struct ExpectedErrors {
     enum class Shape { nothing, report, notice };
-    Shape shape;
+    Shape shape = Shape::nothing;
     FailurePoint failure = FailurePoint::none;
     std::string message;
     bool report_raised = false;  // a report was made, even if none of it arrived
