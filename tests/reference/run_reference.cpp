@@ -1,6 +1,8 @@
 #include "tests/reference/run_reference.hpp"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/reference/integer_reference.hpp"
@@ -12,12 +14,15 @@ namespace {
 
 RunOutcome failed(FailurePoint point, std::string message) { return {101, "", point, std::move(message)}; }
 
-std::string decimal(__int128 value) {
-    if (value == 0) return "0";
-    const bool negative = value < 0;
+// Digit by digit, on a magnitude wide enough for the smallest value.
+std::string decimal(std::int64_t value) {
+    __int128 magnitude = value < 0 ? -static_cast<__int128>(value) : value;
     std::string digits;
-    for (; value != 0; value /= 10) digits.insert(digits.begin(), static_cast<char>('0' + (negative ? -(value % 10) : value % 10)));
-    return negative ? "-" + digits : digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    return value < 0 ? "-" + digits : digits;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -58,7 +63,7 @@ RunOutcome expected_run(std::string_view input) {
     if (numbers.size() == 1) return failed(FailurePoint::second_element, "index out of bounds: the len is 1 but the index is 1");
     const __int128 sum = static_cast<__int128>(numbers[0]) + numbers[1];
     if (sum > INT64_MAX || sum < INT64_MIN) return failed(FailurePoint::overflow, "attempt to add with overflow");
-    return {0, decimal(sum) + "\n", FailurePoint::none, ""};
+    return {0, decimal(static_cast<std::int64_t>(sum)) + "\n", FailurePoint::none, ""};
 }
 
 std::string_view failure_file(FailurePoint point) {
