@@ -1,8 +1,8 @@
 #include "diagnostics/allocation_failure.hpp"
 
-#include <charconv>
 #include <string_view>
 
+#include "diagnostics/number_text.hpp"
 #include "streams/standard_streams.hpp"
 
 namespace sum64 {
@@ -12,8 +12,9 @@ void report_allocation_failure(std::uint64_t size) {
     char notice[64];
     constexpr std::string_view opening = "memory allocation of ";
     constexpr std::string_view closing = " bytes failed\n";
-    char* end = opening.copy(notice, opening.size()) + notice;
-    end = std::to_chars(end, notice + sizeof notice, size).ptr;
+    const NumberText digits = NumberText::decimal(size);
+    char* end = notice + opening.copy(notice, opening.size());
+    end += digits.view().copy(end, digits.view().size());
     end += closing.copy(end, closing.size());
     (void)write_to_standard_error(std::string_view(notice, static_cast<std::size_t>(end - notice)));
     abort_process();

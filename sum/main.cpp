@@ -1,11 +1,16 @@
 #include "sum/main.hpp"
 
 #include <array>
-#include <charconv>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 
+#include "diagnostics/number_text.hpp"
+#include "diagnostics/report_ending.hpp"
+#include "diagnostics/report_guard.hpp"
+#include "diagnostics/report_settings.hpp"
+#include "diagnostics/stack_overflow.hpp"
 #include "diagnostics/thread_name.hpp"
 #include "streams/standard_streams.hpp"
 #include "sum/fatal_failure.hpp"
@@ -21,17 +26,13 @@ using Numbers = GrowableArray<std::int64_t>;
 constexpr int success_status = 0;
 constexpr int failure_status = 101;
 
-std::string decimal(std::uint64_t value) {
-    std::array<char, 20> digits;
-    return std::string(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
-}
-
 // Each call site is its own failure point.
 std::int64_t element_at(const Numbers& numbers, std::size_t index,
                         SourcePosition position = SourcePosition::current()) {
     if (index >= numbers.size()) {
-        raise_fatal(FatalFailure::built("index out of bounds: the len is " + decimal(numbers.size()) +
-                                            " but the index is " + decimal(index),
+        raise_fatal(FatalFailure::built("index out of bounds: the len is " +
+                                            std::string(NumberText::decimal(numbers.size()).view()) +
+                                            " but the index is " + std::string(NumberText::decimal(index).view()),
                                         position));
     }
     return numbers[index];
@@ -40,22 +41,17 @@ std::int64_t element_at(const Numbers& numbers, std::size_t index,
 void print_sum(std::int64_t sum) {
     // The magnitude as unsigned, so the smallest value needs no special case.
     const std::uint64_t magnitude = sum < 0 ? 0 - static_cast<std::uint64_t>(sum) : static_cast<std::uint64_t>(sum);
-    std::array<char, 20> digits;
-    const char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude).ptr;
-    print_or_raise({sum < 0 ? "-" : "", std::string_view(digits.data(), end), "\n"});
+    const NumberText digits = NumberText::decimal(magnitude);
+    print_or_raise({sum < 0 ? "-" : "", digits.view(), "\n"});
 }
 
 // The report's header and message lines, byte for byte.
 void write_failure_report(const FatalFailure& failure) {
     const SourcePosition& position = failure.position();
-    std::array<char, 10> line_digits;
-    std::array<char, 10> column_digits;
-    const std::string_view line(line_digits.data(),
-                                std::to_chars(line_digits.begin(), line_digits.end(), position.line).ptr);
-    const std::string_view column(column_digits.data(),
-                                  std::to_chars(column_digits.begin(), column_digits.end(), position.column).ptr);
+    const NumberText line = NumberText::decimal(position.line);
+    const NumberText column = NumberText::decimal(position.column);
     const std::array<std::string_view, 12> pieces = {
-        "\n",   "thread '", current_thread_name(), "' failed at ", position.file, ":", line, ":", column,
+        "\n",   "thread '", current_thread_name(), "' failed at ", position.file, ":", line.view(), ":", column.view(),
         ":\n", failure.message(), "\n",
     };
 
@@ -76,6 +72,7 @@ void write_failure_report(const FatalFailure& failure) {
 }  // namespace
 
 int process_entry() {
+    install_stack_overflow_handler();
     name_main_thread();
     int status = success_status;
     try {
@@ -115,8 +112,16 @@ std::int64_t add_numbers(std::int64_t first, std::int64_t second) {
     return sum;
 }
 
-void raise_fatal(FatalFailure failure) {
-    write_failure_report(failure);
+// Kept out of line: its return address marks the frame of the failed check.
+[[gnu::noinline]] void raise_fatal(FatalFailure failure) {
+    const auto failing_check = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+    {
+        const InReportMark mark(failure);
+        const StackTraceStyle style = stack_trace_style();
+        const std::lock_guard lock(report_lock());
+        write_failure_report(failure);
+        write_report_ending(style, failing_check);
+    }
     throw failure;
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "diagnostics/report_settings.hpp"
 #include "diagnostics/thread_name.hpp"
 #include "streams/scripted_system.hpp"
 #include "streams/standard_streams.hpp"
@@ -17,6 +18,8 @@ class RunTest : public ::testing::Test {
 protected:
     RunTest() { name_main_thread(); }
 
+    // Reports end at their message line, as after the process's first one.
+    ReportSettingsOverride settings_{StackTraceStyle::off, false};
     ScriptedSystem system;
     SystemOverride override_{system};
 };
@@ -115,6 +118,7 @@ TEST_F(RunTest, ReadFailureMessageBeginsWithColon) {
 TEST(AddNumbers, ChecksTheRange) {
     EXPECT_EQ(add_numbers(9223372036854775807, -9223372036854775807 - 1), -1);
     EXPECT_EQ(add_numbers(-9223372036854775807, -1), -9223372036854775807 - 1);
+    ReportSettingsOverride settings(StackTraceStyle::off, false);
     ScriptedSystem system;
     SystemOverride scoped(system);
     EXPECT_THROW(add_numbers(9223372036854775807, 1), FatalFailure);

@@ -96,8 +96,12 @@ const std::vector<Case>& portable_cases() {
     return cases;
 }
 
-std::string report(std::string_view file, std::string_view message) {
+std::string report_lines(std::string_view file, std::string_view message) {
     return "\nthread 'main' failed at " + std::string(file) + ":#:#:\n" + std::string(message) + "\n";
+}
+
+std::string report(std::string_view file, std::string_view message) {
+    return report_lines(file, message) + std::string(hint_line);
 }
 
 bool matches_pattern(std::string_view pattern, std::string_view actual) {

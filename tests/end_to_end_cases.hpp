@@ -23,7 +23,12 @@ const std::vector<Case>& portable_cases();
 // Test frameworks name a case by its name, not its bytes.
 inline void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-// The report of a failure at a check in `file`, as the default settings write it.
+inline constexpr std::string_view hint_line = "note: run with SUM64_STACK_TRACE=1 to display a stack trace\n";
+
+// The header and message lines of the report of a failure at a check in `file`.
+std::string report_lines(std::string_view file, std::string_view message);
+
+// The report as the default settings write it: those lines, then the hint.
 std::string report(std::string_view file, std::string_view message);
 
 bool matches_pattern(std::string_view pattern, std::string_view actual);

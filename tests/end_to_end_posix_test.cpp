@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/end_to_end_cases.hpp"
@@ -101,6 +103,13 @@ TEST(StandardError, ClosedDescriptorKeepsTheStatus) {
 
 TEST(StandardStreams, AllClosed) {
     expect_outcome(run("", Input::closed, Output::closed, Output::closed), "", "", 101);
+}
+
+TEST(Program, HoldsNoPathOfTheBuildMachine) {
+    std::ifstream program(SUM64_PROGRAM, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(program)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.find(SUM64_SOURCE_DIR), std::string::npos);
 }
 
 }  // namespace

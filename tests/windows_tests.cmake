@@ -1,0 +1,39 @@
+# The Windows build's tests: the built program run under Wine by a driver of
+# our own, and on a real console in a tmux pane. Wine is kept warm for the
+# length of each run by one resident process.
+set(windows_test_links -static)
+
+add_executable(windows_driver windows_driver.cpp run_program_windows.cpp end_to_end_cases.cpp
+  diagnostics_end_to_end_windows.cpp report_endings.cpp)
+target_link_libraries(windows_driver PRIVATE sum64_core)
+target_compile_options(windows_driver PRIVATE -municode)
+target_link_options(windows_driver PRIVATE -municode ${windows_test_links})
+
+# Leads the diagnostics where the real program's input cannot.
+add_executable(sum64_diagnostics_probe diagnostics_probe.cpp)
+target_link_libraries(sum64_diagnostics_probe PRIVATE sum64_core)
+target_link_options(sum64_diagnostics_probe PRIVATE ${windows_test_links})
+
+add_executable(wine_resident wine_resident.cpp)
+target_link_options(wine_resident PRIVATE ${windows_test_links})
+
+set(wine_tools $<TARGET_FILE:sum64> $<TARGET_FILE:wine_resident>)
+add_test(NAME windows_end_to_end
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run_windows_tests.sh ${wine_tools} $<TARGET_FILE:windows_driver>
+    ${CMAKE_CURRENT_BINARY_DIR}/wine-end-to-end $<TARGET_FILE:sum64_diagnostics_probe>)
+add_test(NAME windows_console
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/console_tmux_test.sh ${wine_tools} ${CMAKE_CURRENT_BINARY_DIR}/wine-console)
+add_test(NAME windows_stack_overflow
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_stack_overflow_test.sh $<TARGET_FILE:sum64_diagnostics_probe>
+    $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-stack-overflow)
+set_tests_properties(windows_end_to_end windows_console windows_stack_overflow PROPERTIES TIMEOUT 300)
+
+# Failure positions and debug names must not carry this machine's paths.
+add_test(NAME windows_program_holds_no_build_path
+  COMMAND sh -c "! grep -qaF \"$1\" \"$2\"" sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:sum64>)
+# Keys typed into the pane race with a busy machine: the console test runs alone.
+set_tests_properties(windows_console PROPERTIES RUN_SERIAL TRUE)
+
+# The zip holds the program and its text of use, and the program needs no DLL of ours.
+add_test(NAME windows_package
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_package_test.sh ${PROJECT_BINARY_DIR} ${CMAKE_OBJDUMP})

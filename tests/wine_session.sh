@@ -1,0 +1,41 @@
+# Sourced by the Windows test scripts. start_wine_session PREFIX RESIDENT.exe
+# makes a fresh Wine prefix of the caller's own and starts one resident Windows
+# process in it, which keeps Wine's server up, so every later start is warm.
+# At the caller's exit it ends exactly what it started: the resident process by
+# its id, then the server of this prefix alone; and it removes the prefix,
+# several hundred megabytes that no later run uses.
+
+start_wine_session() {
+  WINEPREFIX=$(realpath -m "$1")
+  export WINEPREFIX WINEDEBUG=-all LANG=C.UTF-8
+  unset DISPLAY WAYLAND_DISPLAY
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  wine_resident_pid=
+  trap end_wine_session EXIT
+  trap 'exit 130' INT TERM
+  local log=$WINEPREFIX.boot.log
+  if ! wineboot -i >"$log" 2>&1; then
+    cat "$log" >&2 || true
+    echo "wineboot -i failed for $WINEPREFIX" >&2
+    exit 1
+  fi
+  wine "$2" </dev/null >/dev/null 2>&1 &
+  wine_resident_pid=$!
+}
+
+end_wine_session() {
+  if [ -n "$wine_resident_pid" ]; then
+    kill "$wine_resident_pid" 2>/dev/null || true
+    wait "$wine_resident_pid" 2>/dev/null || true
+  fi
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX" "$WINEPREFIX.boot.log"
+}
+
+# The Windows form of a Linux path, through Wine's drive for the root.
+windows_path() {
+  local path
+  path=$(realpath "$1")
+  printf 'Z:%s' "${path//\//\\}"
+}
