@@ -46,10 +46,13 @@ bool ScriptedSystem::is_console(Handle handle) {
 }
 
 Transfer ScriptedSystem::read_bytes(Handle handle, std::span<char> into) {
-    if (auto answer = injected(Call::read_bytes, stream_from(handle), into.size())) return *answer;
+    const auto answer = injected(Call::read_bytes, stream_from(handle), into.size());
+    // A planned read of n bytes hands out the next n bytes of the input.
+    if (answer && (answer->outcome != Transfer::Outcome::done || answer->count == 0)) return *answer;
     Stream& stream = stream_of(handle);
     if (stream.input.empty()) return stream.read_error ? Transfer::failed(*stream.read_error) : Transfer::done(0);
-    const std::size_t count = std::min({into.size(), stream.read_limit, stream.input.size()});
+    const std::size_t count =
+        std::min({into.size(), answer ? answer->count : stream.read_limit, stream.input.size()});
     std::memcpy(into.data(), stream.input.data(), count);
     stream.input.erase(0, count);
     return Transfer::done(count);

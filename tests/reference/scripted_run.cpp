@@ -1,0 +1,22 @@
+#include "tests/reference/scripted_run.hpp"
+
+#include "streams/standard_streams.hpp"
+#include "sum/main.hpp"
+
+namespace sum64::reference {
+
+ObservedRun run_program_on(ScriptedSystem& system) {
+    ObservedRun run;
+    {
+        SystemOverride scoped(system);
+        try {
+            run.status = process_entry();
+        } catch (const ScriptedAbort&) {
+        }
+    }
+    run.output = system.output.written;
+    run.errors = system.error.written;
+    return run;
+}
+
+}  // namespace sum64::reference

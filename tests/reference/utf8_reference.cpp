@@ -1,0 +1,64 @@
+#include "tests/reference/utf8_reference.hpp"
+
+#include <array>
+
+namespace sum64::reference {
+namespace {
+
+// One row of the grammar: the lead bytes it covers, the range of the byte
+// after the lead, and the sequence's length. Later bytes are always 80..BF.
+struct Row {
+    unsigned char lead_low, lead_high;
+    unsigned char second_low, second_high;
+    std::size_t length;
+};
+
+constexpr std::array<Row, 9> grammar = {{
+    {0x00, 0x7F, 0x00, 0x00, 1},  // UTF8-1
+    {0xC2, 0xDF, 0x80, 0xBF, 2},  // UTF8-2
+    {0xE0, 0xE0, 0xA0, 0xBF, 3},  // UTF8-3
+    {0xE1, 0xEC, 0x80, 0xBF, 3},
+    {0xED, 0xED, 0x80, 0x9F, 3},
+    {0xEE, 0xEF, 0x80, 0xBF, 3},
+    {0xF0, 0xF0, 0x90, 0xBF, 4},  // UTF8-4
+    {0xF1, 0xF3, 0x80, 0xBF, 4},
+    {0xF4, 0xF4, 0x80, 0x8F, 4},
+}};
+
+const Row* row_of(unsigned char lead) {
+    for (const Row& row : grammar) {
+        if (lead >= row.lead_low && lead <= row.lead_high) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::size_t sequence_length(unsigned char lead) {
+    const Row* row = row_of(lead);
+    return row != nullptr ? row->length : 0;
+}
+
+bool is_well_formed_utf8(std::string_view bytes) {
+    std::size_t due = 0;  // bytes still due in the current sequence
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (due == 0) {
+            const Row* row = row_of(byte);
+            if (row == nullptr) return false;
+            due = row->length - 1;
+            low = row->second_low;
+            high = row->second_high;
+        } else {
+            if (byte < low || byte > high) return false;
+            --due;
+            low = 0x80;
+            high = 0xBF;
+        }
+    }
+    return due == 0;
+}
+
+}  // namespace sum64::reference

@@ -1,0 +1,16 @@
+// A second UTF-8 check for tests, written after the grammar of RFC 3629
+// (section 4) and fed one byte at a time, nothing shared with the program's.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace sum64::reference {
+
+bool is_well_formed_utf8(std::string_view bytes);
+
+// The length of the sequence that the byte opens, by the grammar: 1 to 4, or
+// 0 for a byte that opens none.
+std::size_t sequence_length(unsigned char lead);
+
+}  // namespace sum64::reference
