@@ -1,6 +1,6 @@
-// The UTF-8 check with its word-at-a-time ASCII steps and its table of lead
-// bytes against a check that follows RFC 3629 one byte at a time, on the
-// same bytes: every two-byte pair and every lead with every second byte, at
+// The UTF-8 check with its ASCII steps, its automaton and its two halves
+// against the reference check, which follows RFC 3629 one byte at a time, on
+// the same bytes: every two-byte pair and every lead with every second byte, at
 // every offset from the word edges, and random mixes.
 #include <gtest/gtest.h>
 
@@ -10,53 +10,17 @@
 #include <vector>
 
 #include "streams/utf8.hpp"
+#include "tests/reference/utf8_reference.hpp"
 
 namespace sum64 {
 namespace {
-
-// RFC 3629, section 4, one byte at a time.
-bool well_formed_byte_by_byte(std::string_view text) {
-    const auto in = [](unsigned char byte, unsigned low, unsigned high) { return byte >= low && byte <= high; };
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-        const std::size_t left = text.size() - at;
-        if (b(0) <= 0x7F) {
-            at += 1;
-        } else if (in(b(0), 0xC2, 0xDF)) {
-            if (left < 2 || !in(b(1), 0x80, 0xBF)) return false;
-            at += 2;
-        } else if (b(0) == 0xE0) {
-            if (left < 3 || !in(b(1), 0xA0, 0xBF) || !in(b(2), 0x80, 0xBF)) return false;
-            at += 3;
-        } else if (in(b(0), 0xE1, 0xEC) || in(b(0), 0xEE, 0xEF)) {
-            if (left < 3 || !in(b(1), 0x80, 0xBF) || !in(b(2), 0x80, 0xBF)) return false;
-            at += 3;
-        } else if (b(0) == 0xED) {
-            if (left < 3 || !in(b(1), 0x80, 0x9F) || !in(b(2), 0x80, 0xBF)) return false;
-            at += 3;
-        } else if (b(0) == 0xF0) {
-            if (left < 4 || !in(b(1), 0x90, 0xBF) || !in(b(2), 0x80, 0xBF) || !in(b(3), 0x80, 0xBF)) return false;
-            at += 4;
-        } else if (in(b(0), 0xF1, 0xF3)) {
-            if (left < 4 || !in(b(1), 0x80, 0xBF) || !in(b(2), 0x80, 0xBF) || !in(b(3), 0x80, 0xBF)) return false;
-            at += 4;
-        } else if (b(0) == 0xF4) {
-            if (left < 4 || !in(b(1), 0x80, 0x8F) || !in(b(2), 0x80, 0xBF) || !in(b(3), 0x80, 0xBF)) return false;
-            at += 4;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 void expect_same(const std::string& text) {
     // A copy of exactly the text's size, so a read past it shows under a
     // memory checker.
     const std::vector<char> bytes(text.begin(), text.end());
     const std::string_view view(bytes.data(), bytes.size());
-    ASSERT_EQ(is_well_formed_utf8(view), well_formed_byte_by_byte(view)) << "text of " << text.size() << " bytes";
+    ASSERT_EQ(is_well_formed_utf8(view), reference::is_well_formed_utf8(view)) << "text of " << text.size() << " bytes";
 }
 
 // Offsets that put the bytes under test at every place of a 16-byte step,
@@ -147,7 +111,7 @@ TEST(Utf8FastPath, PiecesCutAnywhereGiveTheVerdictOfTheWhole) {
     };
     std::mt19937 random(3);
     for (const std::string& text : texts) {
-        const bool whole = well_formed_byte_by_byte(text);
+        const bool whole = reference::is_well_formed_utf8(text);
         for (std::size_t cut = 0; cut <= text.size(); ++cut) {
             Utf8Check check;
             check.add(std::string_view(text).substr(0, cut));

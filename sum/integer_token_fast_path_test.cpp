@@ -1,5 +1,5 @@
-// The digit conversion eight bytes at a time against the rule applied one
-// byte at a time, on the same bytes: every length across the word sizes,
+// The digit conversion eight bytes at a time against the reference parser,
+// on the same bytes: every length across the word sizes,
 // every position of a non-digit, the bytes next to the digits, and the
 // values at the edges of the range.
 #include <gtest/gtest.h>
@@ -11,32 +11,17 @@
 #include <vector>
 
 #include "sum/integer_token.hpp"
+#include "tests/reference/integer_reference.hpp"
 
 namespace sum64 {
 namespace {
 
-using Result = std::expected<std::int64_t, IntegerParseError>;
-
-// Step by step as the rule says, every byte tested, nothing skipped.
-Result parse_byte_by_byte(std::string_view token) {
-    if (token.empty()) return std::unexpected(IntegerParseError{IntegerParseErrorKind::Empty});
-    if (token.size() == 1 && (token[0] == '+' || token[0] == '-')) {
-        return std::unexpected(IntegerParseError{IntegerParseErrorKind::InvalidDigit});
-    }
-    const bool negative = token[0] == '-';
-    if (token[0] == '+' || token[0] == '-') token.remove_prefix(1);
-    const auto overflow = negative ? IntegerParseErrorKind::NegOverflow : IntegerParseErrorKind::PosOverflow;
-    std::int64_t value = 0;
-    for (const char byte : token) {
-        if (byte < '0' || byte > '9') return std::unexpected(IntegerParseError{IntegerParseErrorKind::InvalidDigit});
-        std::int64_t times_ten;
-        if (__builtin_mul_overflow(value, 10, &times_ten)) return std::unexpected(IntegerParseError{overflow});
-        const std::int64_t digit = byte - '0';
-        const bool out = negative ? __builtin_sub_overflow(times_ten, digit, &value)
-                                  : __builtin_add_overflow(times_ten, digit, &value);
-        if (out) return std::unexpected(IntegerParseError{overflow});
-    }
-    return value;
+// The reference's kinds in the program's enumeration, and its result as
+// the program spells a result.
+std::expected<std::int64_t, IntegerParseError> parse_by_reference(std::string_view token) {
+    const reference::ParseResult result = reference::parse_integer_token(token);
+    if (result.value) return *result.value;
+    return std::unexpected(IntegerParseError{static_cast<IntegerParseErrorKind>(result.kind)});
 }
 
 void expect_same(const std::string& token) {
@@ -44,7 +29,7 @@ void expect_same(const std::string& token) {
     // memory checker.
     const std::vector<char> bytes(token.begin(), token.end());
     const std::string_view view(bytes.data(), bytes.size());
-    EXPECT_EQ(parse_integer_token(view), parse_byte_by_byte(view)) << "token \"" << token << '"';
+    EXPECT_EQ(parse_integer_token(view), parse_by_reference(view)) << "token \"" << token << '"';
 }
 
 // Bytes that sit next to the digits in value or differ from one in a single

@@ -1,5 +1,5 @@
-// Splitting 64 bytes at a time against splitting one code point at a time,
-// on the same bytes: every white-space code point and its neighbours, placed
+// Splitting 64 bytes at a time against the reference splitter, which goes
+// one code point at a time, on the same bytes: every white-space code point and its neighbours, placed
 // across the edges of the words and blocks the fast path reads.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sum/tokens.hpp"
-#include "sum/white_space.hpp"
+#include "tests/reference/tokens_reference.hpp"
 
 namespace sum64 {
 namespace {
@@ -34,27 +34,6 @@ std::string utf8(char32_t point) {
     return bytes;
 }
 
-// Decodes the line, which must be well-formed, and cuts it wherever
-// is_white_space says.
-std::vector<std::string_view> split_by_code_points(std::string_view line) {
-    std::vector<std::string_view> tokens;
-    std::size_t start = 0;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        const auto lead = static_cast<unsigned char>(line[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t i = 1; i < length; ++i) point = (point << 6) | (line[at + i] & 0x3F);
-        if (is_white_space(point)) {
-            if (at > start) tokens.push_back(line.substr(start, at - start));
-            start = at + length;
-        }
-        at += length;
-    }
-    if (at > start) tokens.push_back(line.substr(start, at - start));
-    return tokens;
-}
-
 std::vector<std::string_view> split_fast(std::string_view line) {
     std::vector<std::string_view> tokens;
     for (const std::string_view token : split_tokens(line)) tokens.push_back(token);
@@ -67,7 +46,7 @@ void expect_same(const std::string& line) {
     const std::vector<char> bytes(line.begin(), line.end());
     const std::string_view view(bytes.data(), bytes.size());
     const auto fast = split_fast(view);
-    const auto plain = split_by_code_points(view);
+    const auto plain = reference::split_tokens(view);
     ASSERT_EQ(fast.size(), plain.size()) << "line of " << line.size() << " bytes";
     for (std::size_t i = 0; i < fast.size(); ++i) {
         EXPECT_EQ(fast[i].data(), plain[i].data()) << "token " << i << " of a line of " << line.size() << " bytes";
