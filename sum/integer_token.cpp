@@ -134,10 +134,12 @@ std::expected<std::int64_t, IntegerParseError> parse_integer_token(std::string_v
     }
     if (token.empty()) return fail(IntegerParseErrorKind::Empty);
     const char first = token.front();
-    const bool signed_token = first == '+' || first == '-';
-    if (signed_token && token.size() == 1) return fail(IntegerParseErrorKind::InvalidDigit);
     const bool negative = first == '-';
-    const std::string_view digits = token.substr(signed_token);
+    // Counted rather than tested: a quarter of a mixed list is signed, and a
+    // branch on it would guess wrong at random.
+    const std::size_t sign_length = static_cast<std::size_t>(negative) | static_cast<std::size_t>(first == '+');
+    if (sign_length == token.size()) return fail(IntegerParseErrorKind::InvalidDigit);
+    const std::string_view digits(token.data() + sign_length, token.size() - sign_length);
 
     const std::size_t head_count = digits.size() < digits_in_word ? digits.size() : digits_in_word;
     const auto head = untested_value(digits.data(), head_count);
