@@ -1,5 +1,6 @@
 #include "sum/tokens.hpp"
 
+#include <array>
 #include <cstring>
 
 #include "sum/white_space.hpp"
@@ -32,6 +33,59 @@ bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80
         return is_white_space(code_point) ? 3 : 0;
     }
     return 0;
+}
+
+// White space above U+007F lies in the pages 0x00, 0x16, 0x20 and 0x30 (a
+// page is a code point divided by 256) and nowhere else; is_white_space says
+// which of their code points it is. This table holds its answers as bits,
+// taken the first time a long line holds a lead byte of those pages, so that
+// the set stays in one place and the bytes of a block are judged without
+// branches.
+class WideWhiteSpace {
+public:
+    WideWhiteSpace() noexcept {
+        for (std::size_t slot = 0; slot < pages.size(); ++slot) {
+            for (char32_t low = 0; low < 256; ++low) {
+                const std::size_t at = 256 * slot + low;
+                bits_[at / 64] |= std::uint64_t{is_white_space((pages[slot] << 8) | low)} << (at % 64);
+            }
+        }
+    }
+
+    // The length of the white space whose lead (C2, E1, E2 or E3) is at p,
+    // with at least two bytes after it; 0 for a token character.
+    std::size_t length_at(const unsigned char* p) const noexcept {
+        const unsigned lead = p[0];
+        const bool two_bytes = lead == 0xC2;
+        const char32_t point = two_bytes ? 0x80 | (p[1] & 0x3Fu)
+                                         : ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+        const bool formed = is_continuation(p[1]) && (two_bytes || is_continuation(p[2]));
+        const std::size_t slot = slot_of_page[point >> 8];
+        const std::size_t at = 256 * slot + (point & 0xFF);
+        const bool white = formed && slot != no_slot && ((bits_[at / 64] >> (at % 64)) & 1) != 0;
+        return white ? (two_bytes ? 2 : 3) : 0;
+    }
+
+private:
+    static constexpr std::array<char32_t, 4> pages = {0x00, 0x16, 0x20, 0x30};
+    static constexpr std::size_t no_slot = pages.size();
+    // The leads above open code points below U+4000, pages 0x00..0x3F.
+    static constexpr std::array<std::uint8_t, 0x40> slot_of_page = [] {
+        std::array<std::uint8_t, 0x40> slots{};
+        slots.fill(no_slot);
+        for (std::size_t slot = 0; slot < pages.size(); ++slot) slots[pages[slot]] = static_cast<std::uint8_t>(slot);
+        return slots;
+    }();
+
+    std::uint64_t bits_[256 * pages.size() / 64] = {};
+};
+
+// Below this many bytes left, building the table costs more than it saves.
+constexpr std::ptrdiff_t table_worth_from = 4096;
+
+const WideWhiteSpace& wide_white_space() noexcept {
+    static const WideWhiteSpace table;
+    return table;
 }
 
 // Bit 7 of each byte to bit 0..7 of the result, in reading order.
@@ -74,9 +128,8 @@ std::uint64_t gather_lanes(Lanes lanes) noexcept {
     for (std::size_t part = 0; part < 4; ++part) {
         Lanes bytes;
         std::memcpy(&bytes, block + 16 * part, sizeof bytes);
-        // The bytes that may lead white space above U+007F: C2, or E0..E3
-        // (E0 never does; it is cheaper to let it through).
-        const auto leads = (bytes == 0xC2) | ((bytes & 0xFC) == 0xE0);
+        // The bytes that may lead white space above U+007F: C2, E1, E2, E3.
+        const auto leads = (bytes == 0xC2) | (((bytes & 0xFC) == 0xE0) & (bytes != 0xE0));
         masks.wide_leads |= gather_lanes(reinterpret_cast<Lanes>(leads)) << (16 * part);
     }
     return masks;
@@ -109,9 +162,19 @@ void TokenIterator::load_block(bool follows_block) noexcept {
         if (left != 0) std::memcpy(padded, block, left);
         masks = classify(padded);
     }
-    for (std::uint64_t leads = masks.wide_leads; leads != 0; leads &= leads - 1) {
-        const auto at = static_cast<unsigned>(std::countr_zero(leads));
-        masks.white |= bits_from(at, white_space_length(block + at, end));
+    if (end - block > table_worth_from) {
+        if (masks.wide_leads != 0) {
+            const WideWhiteSpace& wide = wide_white_space();
+            for (std::uint64_t leads = masks.wide_leads; leads != 0; leads &= leads - 1) {
+                const auto at = static_cast<unsigned>(std::countr_zero(leads));
+                masks.white |= bits_from(at, wide.length_at(block + at));
+            }
+        }
+    } else {
+        for (std::uint64_t leads = masks.wide_leads; leads != 0; leads &= leads - 1) {
+            const auto at = static_cast<unsigned>(std::countr_zero(leads));
+            masks.white |= bits_from(at, white_space_length(block + at, end));
+        }
     }
     // A white-space code point begun in the block before may end in this one.
     if (follows_block && is_continuation(block[0])) {

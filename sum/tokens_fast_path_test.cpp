@@ -40,7 +40,7 @@ std::vector<std::string_view> split_fast(std::string_view line) {
     return tokens;
 }
 
-void expect_same(const std::string& line) {
+void expect_same_on(const std::string& line) {
     // A copy of exactly the line's size, so a read past it shows under a
     // memory checker; the views must point into it.
     const std::vector<char> bytes(line.begin(), line.end());
@@ -52,6 +52,13 @@ void expect_same(const std::string& line) {
         EXPECT_EQ(fast[i].data(), plain[i].data()) << "token " << i << " of a line of " << line.size() << " bytes";
         EXPECT_EQ(fast[i].size(), plain[i].size()) << "token " << i << " of a line of " << line.size() << " bytes";
     }
+}
+
+// The line alone, and at the front of a long line: far from its end, the
+// splitter judges wide white space by a table rather than byte by byte.
+void expect_same(const std::string& line) {
+    expect_same_on(line);
+    expect_same_on(line + std::string(5000, ' ') + "1");
 }
 
 // The 25 white-space code points and the token characters that share a lead
@@ -145,10 +152,12 @@ TEST(TokensFastPath, BytesThatDoNotFormASequenceAreTokenCharacters) {
     };
     for (const Case& c : cases) {
         for (const std::size_t padding : {std::size_t{0}, std::size_t{62}, std::size_t{63}}) {
-            const std::string line = std::string(padding, ' ') + c.line;
-            std::vector<std::string> tokens;
-            for (const std::string_view token : split_tokens(line)) tokens.emplace_back(token);
-            EXPECT_EQ(tokens, c.tokens) << "after " << padding << " spaces";
+            for (const std::size_t tail : {std::size_t{0}, std::size_t{5000}}) {
+                const std::string line = std::string(padding, ' ') + c.line + std::string(tail, ' ');
+                std::vector<std::string> tokens;
+                for (const std::string_view token : split_tokens(line)) tokens.emplace_back(token);
+                EXPECT_EQ(tokens, c.tokens) << "after " << padding << " spaces, before " << tail;
+            }
         }
     }
 }
