@@ -31,19 +31,27 @@ Word load_in_reading_order(const char* p) noexcept {
 constexpr std::uint64_t ones = 0x0101010101010101u;
 constexpr std::uint64_t zero_digits = 0x30 * ones;  // "00000000"
 
-// True when every byte is "0".."9": the high nibble is 3, and adding 6
-// leaves it 3. A carry out of a non-digit byte can only spoil a result that
-// is already false.
-bool all_digits(std::uint64_t bytes) noexcept {
-    return ((bytes & 0xF0 * ones) | (((bytes + 0x06 * ones) & 0xF0 * ones) >> 4)) == 0x33 * ones;
+// The digit values of a word's bytes: the bytes under `mask` less "0", the
+// others 0. Bytes outside the mask are 0 less 0, so no borrow starts there.
+std::uint64_t digit_values(std::uint64_t bytes, std::uint64_t mask) noexcept {
+    return (bytes & mask) - (zero_digits & mask);
+}
+
+// Bit 7 of some byte when a byte of `digit_values` was not "0".."9": a byte
+// below "0" wrapped to 0xD0 or more, and a byte above "9" is 10 or more,
+// which adding 0x76 carries into bit 7. A borrow or carry that leaves such a
+// byte can only spoil a word that is already flagged.
+std::uint64_t not_digits(std::uint64_t values) noexcept {
+    return (values | (values + 0x76 * ones)) & 0x80 * ones;
 }
 
 // Pairs, then quads, then the octet: each step multiplies the left half by
-// the power of ten of the right half's width and adds them.
-std::uint64_t eight_digits_value(std::uint64_t bytes) noexcept {
-    bytes = ((bytes & 0x0F0F0F0F0F0F0F0Fu) * (10 * 256 + 1)) >> 8;
-    bytes = ((bytes & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
-    return ((bytes & 0x0000FFFF0000FFFFu) * (10000 * 4294967296u + 1)) >> 32;
+// the power of ten of the right half's width and adds them. Every byte is
+// a digit's value, 0..9, the first digit in the lowest byte.
+std::uint64_t eight_digits_value(std::uint64_t values) noexcept {
+    values = (values * (10 * 256 + 1)) >> 8;
+    values = ((values & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
+    return ((values & 0x0000FFFF0000FFFFu) * (10000 * 4294967296u + 1)) >> 32;
 }
 
 constexpr std::array<std::uint64_t, 9> powers_of_ten = {
@@ -57,42 +65,37 @@ constexpr std::array<std::uint64_t, 9> last_bytes = [] {
     return masks;
 }();
 
-// The last `count` bytes of the word, led by "0"s: the same number.
-std::uint64_t with_leading_zeros(std::uint64_t bytes, std::size_t count) noexcept {
-    return (bytes & last_bytes[count]) | (zero_digits & ~last_bytes[count]);
-}
-
-// 1 to 7 digit bytes as the last bytes of a word led by "0"s. Loads overlap
-// rather than run past the digits; overlapping bytes are the same bytes.
+// 1 to 7 digit bytes as the last bytes of a word. Loads overlap rather than
+// run past the digits; overlapping bytes are the same bytes.
 std::uint64_t short_digits_word(const char* p, std::size_t count) noexcept {
     const unsigned shift = static_cast<unsigned>(8 * (8 - count));
     if (count >= 4) {
         const std::uint64_t head = load_in_reading_order<std::uint32_t>(p);
         const std::uint64_t tail = load_in_reading_order<std::uint32_t>(p + count - 4);
-        return (head << shift) | (tail << 32) | (zero_digits & ~last_bytes[count]);
+        return (head << shift) | (tail << 32);
     }
     const std::uint64_t first = static_cast<unsigned char>(p[0]);
     const std::uint64_t middle = static_cast<unsigned char>(p[count / 2]);
     const std::uint64_t last = static_cast<unsigned char>(p[count - 1]);
-    return (first << shift) | (middle << (shift + 8 * (count / 2))) | (last << 56) | (zero_digits & ~last_bytes[count]);
+    return (first << shift) | (middle << (shift + 8 * (count / 2))) | (last << 56);
 }
 
 // The value of 1 to 19 digit bytes, or InvalidDigit. All digits are judged
 // together, which is exact wherever the order of the tests cannot show.
 std::expected<std::uint64_t, IntegerParseError> untested_value(const char* p, std::size_t count) noexcept {
     if (count < 8) {
-        const std::uint64_t bytes = short_digits_word(p, count);
-        if (!all_digits(bytes)) return fail(IntegerParseErrorKind::InvalidDigit);
-        return eight_digits_value(bytes);
+        const std::uint64_t values = digit_values(short_digits_word(p, count), last_bytes[count]);
+        if (not_digits(values) != 0) return fail(IntegerParseErrorKind::InvalidDigit);
+        return eight_digits_value(values);
     }
     // Digits 1-8, 9-16 and 17-19, each word ending where its digits end.
     const std::size_t second_end = count < 16 ? count : 16;
     const std::size_t second_count = second_end - 8;
     const std::size_t third_count = count - second_end;
-    const auto first = load_in_reading_order<std::uint64_t>(p);
-    const auto second = with_leading_zeros(load_in_reading_order<std::uint64_t>(p + second_end - 8), second_count);
-    const auto third = with_leading_zeros(load_in_reading_order<std::uint64_t>(p + count - 8), third_count);
-    if (!(all_digits(first) & all_digits(second) & all_digits(third))) {
+    const auto first = digit_values(load_in_reading_order<std::uint64_t>(p), last_bytes[8]);
+    const auto second = digit_values(load_in_reading_order<std::uint64_t>(p + second_end - 8), last_bytes[second_count]);
+    const auto third = digit_values(load_in_reading_order<std::uint64_t>(p + count - 8), last_bytes[third_count]);
+    if ((not_digits(first) | not_digits(second) | not_digits(third)) != 0) {
         return fail(IntegerParseErrorKind::InvalidDigit);
     }
     const std::uint64_t head = eight_digits_value(first) * powers_of_ten[second_count] + eight_digits_value(second);
