@@ -135,8 +135,9 @@ std::uint64_t gather_lanes(Lanes lanes) noexcept {
     return masks;
 }
 
+// `count` bits from bit `first` (0..63) up; those beyond bit 63 fall away,
+// for the next block sees them by looking back.
 std::uint64_t bits_from(unsigned first, std::size_t count) noexcept {
-    if (first >= 64) return 0;
     const std::uint64_t run = (std::uint64_t{1} << count) - 1;
     return run << first;
 }
