@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make libgtest-dev           # the POSIX build and its tests
+  libbenchmark-dev                      # the micro-benchmarks, built by every check
   g++-mingw-w64-x86-64-posix wine wine64 tmux  # the Windows build, run under Wine
   clang-16 libclang-rt-16-dev           # the fuzz targets (libFuzzer, sanitizers)
   groff-base man-db unzip               # the checks of the manual page and the packages
