@@ -7,6 +7,7 @@
 // only the bounds recorded at install time.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -38,7 +39,9 @@ void on_segmentation_fault(int, siginfo_t* info, void*) noexcept {
     ::raise(SIGSEGV);
 }
 
-bool record_stack_bounds() noexcept {
+// The bounds the threads library reports; it reads the process's memory map
+// for them, so only an unlimited stack, whose size no limit tells, asks it.
+bool record_stack_bounds_of_thread() noexcept {
     pthread_attr_t attributes;
     if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) return false;
     void* lowest = nullptr;
@@ -49,6 +52,21 @@ bool record_stack_bounds() noexcept {
     const auto low = reinterpret_cast<std::uintptr_t>(lowest);
     overflow_low = low - std::min(low, guard_gap);
     overflow_high = low + size;
+    return true;
+}
+
+// Called on the main thread at start-up: its stack ends a little above this
+// frame (the arguments and environment lie above it) and may grow down by
+// its limit, below which lies the guard gap.
+[[gnu::noinline]] bool record_stack_bounds() noexcept {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return record_stack_bounds_of_thread();
+    }
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    const std::uintptr_t reach = std::min<std::uintptr_t>(here, limit.rlim_cur + guard_gap);
+    overflow_low = here - reach;
+    overflow_high = here;
     return true;
 }
 
