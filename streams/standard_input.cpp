@@ -80,18 +80,11 @@ std::expected<std::size_t, StreamError> StandardInputReader::refill(System& syst
 }
 
 std::expected<std::size_t, StreamError> StandardInputReader::read_handle_bytes(System& system, Handle handle) {
-    for (;;) {
-        const Transfer read = system.read_bytes(handle, buffer_);
-        switch (read.outcome) {
-        case Transfer::Outcome::done: return read.count;
-        case Transfer::Outcome::interrupted: continue;
-        case Transfer::Outcome::pending: abort_on_incomplete_transfer(system);
-        case Transfer::Outcome::failed:
-            // A pipe whose writer has gone reads as ended.
-            if (os_error_kind(read.code) == StreamErrorKind::BrokenPipe) return 0;
-            return std::unexpected(StreamError::os(read.code));
-        }
-    }
+    const auto read = complete_transfer(system, [&] { return system.read_bytes(handle, buffer_); });
+    if (read) return *read;
+    // A pipe whose writer has gone reads as ended.
+    if (os_error_kind(read.error()) == StreamErrorKind::BrokenPipe) return 0;
+    return std::unexpected(StreamError::os(read.error()));
 }
 
 std::expected<std::size_t, StreamError> StandardInputReader::read_console_units(System& system, Handle handle) {

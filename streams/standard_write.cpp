@@ -47,15 +47,10 @@ std::expected<std::size_t, StreamError> write_console_text(System& system, Handl
             StreamErrorKind::InvalidData,
             "Windows stdio in console mode does not support writing non-UTF-8 byte sequences"));
     }
-    for (;;) {
-        const Transfer written = system.write_console(handle, std::span(units.data(), count));
-        switch (written.outcome) {
-        case Transfer::Outcome::done: return bytes_of_units(taken, written.count);
-        case Transfer::Outcome::failed: return std::unexpected(StreamError::os(written.code));
-        case Transfer::Outcome::interrupted: continue;
-        case Transfer::Outcome::pending: abort_on_incomplete_transfer(system);
-        }
-    }
+    const auto written =
+        complete_transfer(system, [&] { return system.write_console(handle, std::span(units.data(), count)); });
+    if (!written) return std::unexpected(StreamError::os(written.error()));
+    return bytes_of_units(taken, *written);
 }
 
 }  // namespace
@@ -68,15 +63,9 @@ std::expected<std::size_t, StreamError> write_standard_handle(System& system, St
     if (system.is_console(*handle) && system.console_output_code_page() != utf8_code_page) {
         return write_console_text(system, *handle, bytes);
     }
-    for (;;) {
-        const Transfer written = system.write_bytes(*handle, bytes);
-        switch (written.outcome) {
-        case Transfer::Outcome::done: return written.count;
-        case Transfer::Outcome::failed: return std::unexpected(StreamError::os(written.code));
-        case Transfer::Outcome::interrupted: continue;
-        case Transfer::Outcome::pending: abort_on_incomplete_transfer(system);
-        }
-    }
+    const auto written = complete_transfer(system, [&] { return system.write_bytes(*handle, bytes); });
+    if (!written) return std::unexpected(StreamError::os(written.error()));
+    return *written;
 }
 
 std::expected<void, StreamError> write_to_standard_error(System& system, std::string_view bytes) {

@@ -22,4 +22,19 @@ std::expected<void, StreamError> write_to_standard_error(System& system, std::st
 // A read or write the system left pending: the notice, then the end at once.
 [[noreturn]] void abort_on_incomplete_transfer(System& system);
 
+// Makes the transfer again while a signal cuts it short, and ends the process
+// when it is left pending; the bytes or units moved, or the system's code.
+template <class Call>
+std::expected<std::size_t, OsErrorCode> complete_transfer(System& system, Call call) {
+    for (;;) {
+        const Transfer transfer = call();
+        switch (transfer.outcome) {
+        case Transfer::Outcome::done: return transfer.count;
+        case Transfer::Outcome::failed: return std::unexpected(transfer.code);
+        case Transfer::Outcome::interrupted: continue;
+        case Transfer::Outcome::pending: abort_on_incomplete_transfer(system);
+        }
+    }
+}
+
 }  // namespace sum64

@@ -27,9 +27,7 @@ public:
     ~GrowableArray() { std::free(items_); }
 
     std::size_t size() const noexcept { return size_; }
-    bool empty() const noexcept { return size_ == 0; }
     const T* data() const noexcept { return items_; }
-    std::span<const T> items() const noexcept { return {items_, size_}; }
     const T& operator[](std::size_t index) const noexcept { return items_[index]; }
 
     void push_back(T item) {
