@@ -66,6 +66,11 @@ TEST(StandardInput, DirectoryIsAReadError) {
                    101);
 }
 
+TEST(StandardInput, EmptyNonBlockingPipeIsWaitedFor) {
+    expect_outcome(run("3 4\n", Input::late_pipe), "7\n", "", 0);
+    expect_outcome(run("", Input::late_pipe), "", report("sum/main.cpp", "index out of bounds: the len is 0 but the index is 0"), 101);
+}
+
 TEST(StandardInput, HundredMegabyteLine) {
     // Built here, never stored: 3, 4, then 25 million tokens of 3 bytes.
     std::string line = "3 4";

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <chrono>
 #include <thread>
 
 extern char** environ;
@@ -108,6 +109,10 @@ Outcome run_program(const Launch& launch) {
     int input_end = -1;
     switch (launch.input_kind) {
     case Input::pipe: input_end = in.read; break;
+    case Input::late_pipe:
+        check(::fcntl(in.read, F_SETFL, O_NONBLOCK) == 0, "fcntl");
+        input_end = in.read;
+        break;
     case Input::file: input_end = file_holding(launch.input); break;
     case Input::closed: break;
     case Input::directory:
@@ -143,7 +148,8 @@ Outcome run_program(const Launch& launch) {
         _exit(127);
     }
 
-    if (launch.input_kind == Input::pipe) {
+    const bool piped = launch.input_kind == Input::pipe || launch.input_kind == Input::late_pipe;
+    if (piped) {
         close_if_open(in.read);
     } else if (input_end >= 0) {
         ::close(input_end);
@@ -155,7 +161,8 @@ Outcome run_program(const Launch& launch) {
     close_if_open(in.read);
 
     std::thread feeder([&] {
-        for (std::size_t written = 0; written < launch.input.size() && launch.input_kind == Input::pipe;) {
+        if (launch.input_kind == Input::late_pipe) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (std::size_t written = 0; written < launch.input.size() && piped;) {
             const ssize_t n = ::write(in.write, launch.input.data() + written, launch.input.size() - written);
             if (n <= 0) break;  // the program stopped reading
             written += static_cast<std::size_t>(n);

@@ -8,7 +8,9 @@
 
 namespace sum64::testing {
 
-enum class Input { pipe, file, closed, directory };
+// A late pipe is non-blocking and gets its bytes only after a pause, so the
+// program's first read finds it empty.
+enum class Input { pipe, late_pipe, file, closed, directory };
 enum class Output { capture, closed, full_device, reader_gone };
 
 struct Launch {
