@@ -42,6 +42,14 @@ public:
         size_ += more.size();
     }
 
+    // Room for at least `count` more items past the end, to be written in
+    // place and then taken in with `extend`.
+    T* spare(std::size_t count) {
+        if (capacity_ - size_ < count) grow(count);
+        return items_ + size_;
+    }
+    void extend(std::size_t count) noexcept { size_ += count; }
+
     void truncate(std::size_t size) noexcept {
         if (size < size_) size_ = size;
     }
