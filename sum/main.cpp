@@ -16,12 +16,10 @@
 #include "sum/fatal_failure.hpp"
 #include "sum/growable_array.hpp"
 #include "sum/integer_token.hpp"
-#include "sum/tokens.hpp"
+#include "sum/token_values.hpp"
 
 namespace sum64 {
 namespace {
-
-using Numbers = GrowableArray<std::int64_t>;
 
 constexpr int success_status = 0;
 constexpr int failure_status = 101;
@@ -91,13 +89,10 @@ void run_sum_command() {
                                         SourcePosition::current()));
     }
     Numbers numbers;
-    for (const std::string_view token : split_tokens(std::string_view(input_line.data(), input_line.size()))) {
-        const auto value = parse_integer_token(token);
-        if (!value) {
-            raise_fatal(FatalFailure::built("请输入有效整数: " + std::string(render_parse_error(value.error())),
-                                            SourcePosition::current()));
-        }
-        numbers.push_back(*value);
+    if (const auto appended = append_token_values(std::string_view(input_line.data(), input_line.size()), numbers);
+        !appended) {
+        raise_fatal(FatalFailure::built("请输入有效整数: " + std::string(render_parse_error(appended.error())),
+                                        SourcePosition::current()));
     }
     const std::int64_t first = element_at(numbers, 0);
     const std::int64_t second = element_at(numbers, 1);

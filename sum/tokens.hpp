@@ -27,7 +27,6 @@ public:
     bool operator==(std::default_sentinel_t) const noexcept { return token_.empty(); }
 
 private:
-    static constexpr std::size_t block_size = 64;
 
     // Most tokens start and end inside the block at hand.
     void advance() noexcept {

@@ -1,6 +1,8 @@
 // split_tokens and is_white_space against decoding the line and comparing
-// each code point with the 25 of the white-space set. The line is made
-// well-formed first, as the reader's check makes it for the program.
+// each code point with the 25 of the white-space set; and the walk that
+// converts the whole line against converting its tokens one by one. The
+// line is made well-formed first, as the reader's check makes it for the
+// program.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sum/integer_token.hpp"
+#include "sum/token_values.hpp"
 #include "sum/tokens.hpp"
 #include "sum/white_space.hpp"
 #include "tests/fuzz/difference.hpp"
@@ -46,5 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++index;
     }
     require(index == expected.size(), "a token missing");
+
+    // The whole line's values in one walk, as token by token.
+    sum64::Numbers numbers;
+    const auto appended = sum64::append_token_values(line, numbers);
+    std::size_t converted = 0;
+    for (const std::string_view token : sum64::split_tokens(line)) {
+        const auto value = sum64::parse_integer_token(token);
+        if (!value) {
+            require(!appended && appended.error() == value.error(), "the failing token's error");
+            break;
+        }
+        require(converted < numbers.size() && numbers[converted] == *value, "a value");
+        ++converted;
+    }
+    require(converted == numbers.size(), "the number of values");
+    if (converted == expected.size()) require(appended.has_value(), "a failure without a failing token");
     return 0;
 }

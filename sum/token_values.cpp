@@ -1,0 +1,134 @@
+#include "sum/token_values.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "sum/digit_words.hpp"
+#include "sum/white_space_bits.hpp"
+
+namespace sum64 {
+namespace {
+
+using namespace digit_words;
+
+// For 1 to 19 digits that end a word-aligned stretch: the masks of their
+// bytes in the three words that end 0, 8 and 16 bytes before the digits'
+// end, the last digits in the first word.
+struct DigitWordMasks {
+    std::uint64_t last;
+    std::uint64_t middle;
+    std::uint64_t first;
+};
+constexpr std::size_t most_plain_digits = 19;
+constexpr std::array<DigitWordMasks, most_plain_digits + 1> digit_word_masks = [] {
+    std::array<DigitWordMasks, most_plain_digits + 1> masks{};
+    for (std::size_t count = 1; count <= most_plain_digits; ++count) {
+        const auto bytes_in = [count](std::size_t skipped) { return count <= skipped ? 0 : std::min<std::size_t>(count - skipped, 8); };
+        masks[count] = {last_bytes[bytes_in(0)], last_bytes[bytes_in(8)], last_bytes[bytes_in(16)]};
+    }
+    return masks;
+}();
+
+// The bytes before a token that a conversion of it may read.
+constexpr std::ptrdiff_t read_behind = 3 * 8;
+
+// The value of a token of an optional sign and up to 19 digits whose value
+// is in range, or false: every other token, and one too near the line's
+// start to be read in whole words, goes to parse_integer_token, which also
+// gives the exact error. Every length takes the same steps, so the lengths
+// of a mixed list cannot make a branch guess wrong.
+[[gnu::always_inline]] inline bool plain_value(const char* token, const char* stop, const char* line_start,
+                                               std::int64_t& value) noexcept {
+    const auto length = static_cast<std::size_t>(stop - token);
+    // A lone digit is the commonest token of long lists, and needs no words.
+    if (length == 1) {
+        const unsigned digit = static_cast<unsigned char>(token[0]) - unsigned{'0'};
+        value = digit;
+        return digit <= 9;
+    }
+    const char first = token[0];
+    const bool negative = first == '-';
+    const std::size_t sign_length = static_cast<std::size_t>(negative) | static_cast<std::size_t>(first == '+');
+    const std::size_t count = length - sign_length;
+    if (count - 1 >= most_plain_digits || stop - line_start < read_behind) return false;
+    const DigitWordMasks& masks = digit_word_masks[count];
+    const auto last = digit_values(load_in_reading_order<std::uint64_t>(stop - 8), masks.last);
+    const auto middle = digit_values(load_in_reading_order<std::uint64_t>(stop - 16), masks.middle);
+    const auto head = digit_values(load_in_reading_order<std::uint64_t>(stop - 24), masks.first);
+    if ((not_digits(last) | not_digits(middle) | not_digits(head)) != 0) return false;
+    constexpr std::uint64_t eight_digits = powers_of_ten[8];
+    const std::uint64_t magnitude =
+        (eight_digits_value(head) * eight_digits + eight_digits_value(middle)) * eight_digits + eight_digits_value(last);
+    // Only nineteen digits can leave the range, and the test is exact for all.
+    const std::uint64_t limit = (std::uint64_t{1} << 63) - 1 + static_cast<std::uint64_t>(negative);
+    if (magnitude > limit) return false;
+    value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+    return true;
+}
+
+}  // namespace
+
+// Tokens are taken where they end. In each block, bit i of `starts` marks a
+// token byte after white space and bit i of `stops` white space after a
+// token byte; the k-th stop closes the k-th start, or the token left open
+// by the blocks before.
+std::expected<void, IntegerParseError> append_token_values(std::string_view line, Numbers& numbers) {
+    const char* block = line.data();
+    const char* const end = block + line.size();
+    const char* open = nullptr;  // the start of a token that runs past the block
+    std::uint64_t last_was_token = 0;
+    // A block's values are appended together: growth happens at the same
+    // counts as one append per token.
+    std::int64_t values[bytes_per_block];
+    std::int64_t* value = values;
+    IntegerParseError failure{};
+    const auto take = [&](const char* start, const char* stop) __attribute__((always_inline)) {
+        if (plain_value(start, stop, line.data(), *value)) [[likely]] {
+            ++value;
+            return true;
+        }
+        const auto parsed = parse_integer_token(std::string_view(start, static_cast<std::size_t>(stop - start)));
+        if (!parsed) {
+            failure = parsed.error();
+            return false;
+        }
+        *value++ = *parsed;
+        return true;
+    };
+    const auto append_values = [&] {
+        numbers.append(std::span(values, value));
+        value = values;
+    };
+    for (bool follows_block = false; block < end; block += bytes_per_block, follows_block = true) {
+        const std::uint64_t white = white_space_bits(block, end, follows_block);
+        const std::uint64_t after_token = (~white << 1) | last_was_token;
+        std::uint64_t starts = ~white & ~after_token;
+        std::uint64_t stops = white & after_token;
+        last_was_token = ~white >> 63;
+        bool converted = true;
+        if (open != nullptr && stops != 0) {
+            converted = take(open, block + std::countr_zero(stops));
+            stops &= stops - 1;
+            open = nullptr;
+        }
+        for (; converted && stops != 0; stops &= stops - 1, starts &= starts - 1) {
+            converted = take(block + std::countr_zero(starts), block + std::countr_zero(stops));
+        }
+        append_values();
+        if (!converted) return std::unexpected(failure);
+        if (starts != 0) open = block + std::countr_zero(starts);
+    }
+    // A token that runs to the line's end, where a block ends too.
+    if (open != nullptr) {
+        const bool converted = take(open, end);
+        append_values();
+        if (!converted) return std::unexpected(failure);
+    }
+    return {};
+}
+
+}  // namespace sum64

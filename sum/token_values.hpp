@@ -1,0 +1,22 @@
+// The tokens of a line converted and kept, in one walk over the line.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string_view>
+
+#include "sum/growable_array.hpp"
+#include "sum/integer_token.hpp"
+
+namespace sum64 {
+
+using Numbers = GrowableArray<std::int64_t>;
+
+// The same as taking every token of split_tokens(line) to parse_integer_token
+// in turn and appending its value to `numbers`: the first token that does not
+// convert stops the walk with its error, and the tokens after it are never
+// looked at. Plain tokens are converted in place, the others are handed to
+// parse_integer_token itself.
+std::expected<void, IntegerParseError> append_token_values(std::string_view line, Numbers& numbers);
+
+}  // namespace sum64

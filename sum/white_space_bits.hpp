@@ -1,0 +1,74 @@
+// Which bytes of the line belong to white-space code points, 64 bytes at a
+// time: the splitter and the converter both walk the line by these blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace sum64 {
+
+inline constexpr std::size_t bytes_per_block = 64;
+
+// Sixteen bytes side by side; the compiler maps the operations on them to
+// the machine's vector instructions, or to plain ones where it has none.
+using ByteLanes = unsigned char __attribute__((vector_size(16)));
+
+// Bit i of the result is the top bit of lane i, on any machine.
+inline std::uint32_t top_bits_portably(ByteLanes lanes) noexcept {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    std::uint32_t bits = 0;
+    for (unsigned half = 0; half < 2; ++half) {
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            bits |= static_cast<std::uint32_t>((lanes[8 * half + lane] >> 7) & 1) << (8 * half + lane);
+        }
+    }
+    return bits;
+}
+
+#if defined(__SSE2__)
+inline std::uint32_t top_bits(ByteLanes lanes) noexcept {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(lanes)));
+}
+#else
+inline std::uint32_t top_bits(ByteLanes lanes) noexcept { return top_bits_portably(lanes); }
+#endif
+
+struct AsciiBits {
+    std::uint64_t white;  // the ASCII white space: tab to carriage return, space
+    std::uint64_t high;   // bytes of code points above U+007F
+};
+
+inline AsciiBits ascii_bits(const char* block) noexcept {
+    AsciiBits bits{0, 0};
+    for (unsigned part = 0; part < 4; ++part) {
+        ByteLanes bytes;
+        std::memcpy(&bytes, block + 16 * part, sizeof bytes);
+        // The tab moved to 0 and compared unsigned: 0x09..0x0D in one test.
+        const auto white = (bytes == ' ') | ((bytes - '\t') < 5);
+        bits.white |= std::uint64_t{top_bits(reinterpret_cast<ByteLanes>(white))} << (16 * part);
+        bits.high |= std::uint64_t{top_bits(bytes)} << (16 * part);
+    }
+    return bits;
+}
+
+// Blocks with a byte above 0x7F, and the last, shorter block.
+std::uint64_t white_space_bits_beyond_ascii(const char* block, const char* end, bool follows_block) noexcept;
+
+// Bit i stands for byte block[i]; bytes at or past `end` count as white
+// space. `follows_block` says that the 64 bytes before `block` belong to the
+// line too, so that a code point begun there is seen.
+inline std::uint64_t white_space_bits(const char* block, const char* end, bool follows_block) noexcept {
+    if (end - block >= static_cast<std::ptrdiff_t>(bytes_per_block)) {
+        const AsciiBits bits = ascii_bits(block);
+        if (bits.high == 0) return bits.white;
+    }
+    return white_space_bits_beyond_ascii(block, end, follows_block);
+}
+
+}  // namespace sum64
