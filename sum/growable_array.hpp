@@ -49,6 +49,8 @@ public:
         return items_ + size_;
     }
     void extend(std::size_t count) noexcept { size_ += count; }
+    // How many items fit before the array must grow.
+    std::size_t room() const noexcept { return capacity_ - size_; }
 
     void truncate(std::size_t size) noexcept {
         if (size < size_) size_ = size;

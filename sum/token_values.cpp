@@ -81,9 +81,11 @@ std::expected<void, IntegerParseError> append_token_values(std::string_view line
     const char* const end = block + line.size();
     const char* open = nullptr;  // the start of a token that runs past the block
     std::uint64_t last_was_token = 0;
-    // A block's values are appended together: growth happens at the same
-    // counts as one append per token.
-    std::int64_t values[bytes_per_block];
+    // A block's values go straight into the numbers when they have room for
+    // any block; otherwise they are appended together, so that growth
+    // happens at the same counts as with one append per token.
+    std::int64_t staged[bytes_per_block];
+    std::int64_t* values = staged;
     std::int64_t* value = values;
     IntegerParseError failure{};
     const auto take = [&](const char* start, const char* stop) __attribute__((always_inline)) {
@@ -100,7 +102,12 @@ std::expected<void, IntegerParseError> append_token_values(std::string_view line
         return true;
     };
     const auto append_values = [&] {
-        numbers.append(std::span(values, value));
+        if (values == staged) {
+            numbers.append(std::span(values, value));
+        } else {
+            numbers.extend(static_cast<std::size_t>(value - values));
+        }
+        values = numbers.room() >= bytes_per_block ? numbers.spare(bytes_per_block) : staged;
         value = values;
     };
     for (bool follows_block = false; block < end; block += bytes_per_block, follows_block = true) {
