@@ -32,57 +32,38 @@ std::size_t white_space_length(const unsigned char* p, const unsigned char* end)
     return 0;
 }
 
-// White space above U+007F lies in the pages 0x00, 0x16, 0x20 and 0x30 (a
-// page is a code point divided by 256) and nowhere else; is_white_space says
-// which of their code points it is. This table holds its answers as bits,
-// taken the first time a long line holds a lead byte of those pages, so that
-// the set stays in one place and the bytes of a block are judged without
-// branches.
-class WideWhiteSpace {
-public:
-    WideWhiteSpace() noexcept {
-        for (std::size_t slot = 0; slot < pages.size(); ++slot) {
-            for (char32_t low = 0; low < 256; ++low) {
-                const std::size_t at = 256 * slot + low;
-                bits_[at / 64] |= std::uint64_t{is_white_space((pages[slot] << 8) | low)} << (at % 64);
-            }
-        }
-    }
+// White space above U+007F, byte by byte: U+0085 and U+00A0 (C2 85, C2 A0);
+// U+1680 (E1 9A 80); U+2000 to U+200A, U+2028, U+2029 and U+202F (E2 80
+// 80..8A, A8, A9, AF); U+205F (E2 81 9F); U+3000 (E3 80 80). The block's
+// every byte is tried as the first of each form at once, which needs the
+// two bytes after the block as well.
+constexpr std::ptrdiff_t wide_forms_read = bytes_per_block + 2;
 
-    // The length of the white space whose lead (C2, E1, E2 or E3) is at p,
-    // with at least two bytes after it; 0 for a token character.
-    std::size_t length_at(const unsigned char* p) const noexcept {
-        const unsigned lead = p[0];
-        const bool two_bytes = lead == 0xC2;
-        const char32_t point = two_bytes ? 0x80 | (p[1] & 0x3Fu)
-                                         : ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-        const bool formed = is_continuation(p[1]) && (two_bytes || is_continuation(p[2]));
-        const std::size_t slot = slot_of_page[point >> 8];
-        const std::size_t at = 256 * slot + (point & 0xFF);
-        const bool white = formed && slot != no_slot && ((bits_[at / 64] >> (at % 64)) & 1) != 0;
-        return white ? (two_bytes ? 2 : 3) : 0;
-    }
-
-private:
-    static constexpr std::array<char32_t, 4> pages = {0x00, 0x16, 0x20, 0x30};
-    static constexpr std::size_t no_slot = pages.size();
-    // The leads above open code points below U+4000, pages 0x00..0x3F.
-    static constexpr std::array<std::uint8_t, 0x40> slot_of_page = [] {
-        std::array<std::uint8_t, 0x40> slots{};
-        slots.fill(no_slot);
-        for (std::size_t slot = 0; slot < pages.size(); ++slot) slots[pages[slot]] = static_cast<std::uint8_t>(slot);
-        return slots;
-    }();
-
-    std::uint64_t bits_[256 * pages.size() / 64] = {};
+struct WideFormStarts {
+    std::uint64_t two_bytes;
+    std::uint64_t three_bytes;
 };
 
-// Below this many bytes left, building the table costs more than it saves.
-constexpr std::ptrdiff_t table_worth_from = 4096;
-
-const WideWhiteSpace& wide_white_space() noexcept {
-    static const WideWhiteSpace table;
-    return table;
+WideFormStarts wide_form_starts(const char* block) noexcept {
+    WideFormStarts starts{0, 0};
+    for (unsigned part = 0; part < 4; ++part) {
+        ByteLanes first;
+        ByteLanes second;
+        ByteLanes third;
+        std::memcpy(&first, block + 16 * part, sizeof first);
+        std::memcpy(&second, block + 16 * part + 1, sizeof second);
+        std::memcpy(&third, block + 16 * part + 2, sizeof third);
+        const auto second_80 = second == 0x80;
+        const auto third_80 = third == 0x80;
+        const auto page_20 = (first == 0xE2) &
+                             ((second_80 & (((third - 0x80) < 0x0B) | ((third | 1) == 0xA9) | (third == 0xAF))) |
+                              ((second == 0x81) & (third == 0x9F)));
+        const auto pages_16_30 = ((first == 0xE1) & (second == 0x9A) & third_80) | ((first == 0xE3) & second_80 & third_80);
+        const auto page_00 = (first == 0xC2) & ((second == 0x85) | (second == 0xA0));
+        starts.three_bytes |= std::uint64_t{top_bits(reinterpret_cast<ByteLanes>(page_20 | pages_16_30))} << (16 * part);
+        starts.two_bytes |= std::uint64_t{top_bits(reinterpret_cast<ByteLanes>(page_00))} << (16 * part);
+    }
+    return starts;
 }
 
 // The bytes that may lead white space above U+007F: C2, E1, E2, E3.
@@ -111,30 +92,20 @@ std::uint64_t white_space_bits_beyond_ascii(const char* block_chars, const char*
     const auto block = reinterpret_cast<const unsigned char*>(block_chars);
     const auto end = reinterpret_cast<const unsigned char*>(end_chars);
     const auto left = static_cast<std::size_t>(end - block);
-    AsciiBits bits;
-    std::uint64_t leads;
-    if (left >= bytes_per_block) {
-        bits = ascii_bits(block_chars);
-        leads = bits.high == 0 ? 0 : wide_leads(block_chars);
+    std::uint64_t white;
+    if (end - block >= wide_forms_read) {
+        const AsciiBits bits = ascii_bits(block_chars);
+        // Bits past the block fall away; the next block looks back for them.
+        const WideFormStarts starts = wide_form_starts(block_chars);
+        white = bits.white | starts.two_bytes | (starts.two_bytes << 1) | starts.three_bytes |
+                (starts.three_bytes << 1) | (starts.three_bytes << 2);
     } else {
-        // The last block, padded with spaces: white space past the end.
+        // At the line's end, padded with spaces: white space past the end.
         char padded[bytes_per_block];
         std::memset(padded, ' ', sizeof padded);
-        if (left != 0) std::memcpy(padded, block, left);
-        bits = ascii_bits(padded);
-        leads = bits.high == 0 ? 0 : wide_leads(padded);
-    }
-    std::uint64_t white = bits.white;
-    if (end - block > table_worth_from) {
-        if (leads != 0) {
-            const WideWhiteSpace& wide = wide_white_space();
-            for (; leads != 0; leads &= leads - 1) {
-                const auto at = static_cast<unsigned>(std::countr_zero(leads));
-                white |= bits_from(at, wide.length_at(block + at));
-            }
-        }
-    } else {
-        for (; leads != 0; leads &= leads - 1) {
+        std::memcpy(padded, block, left < bytes_per_block ? left : bytes_per_block);
+        white = ascii_bits(padded).white;
+        for (std::uint64_t leads = wide_leads(padded); leads != 0; leads &= leads - 1) {
             const auto at = static_cast<unsigned>(std::countr_zero(leads));
             white |= bits_from(at, white_space_length(block + at, end));
         }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+
+#include "sum/white_space.hpp"
 
 namespace sum64 {
 namespace {
@@ -15,6 +18,49 @@ TEST(WhiteSpaceBits, TopBitsAgreeWithThePortableGathering) {
         ByteLanes lanes;
         for (unsigned lane = 0; lane < 16; ++lane) lanes[lane] = static_cast<unsigned char>(random());
         ASSERT_EQ(top_bits(lanes), top_bits_portably(lanes));
+    }
+}
+
+std::string utf8(char32_t point) {
+    std::string bytes;
+    if (point < 0x800) {
+        bytes += static_cast<char>(0xC0 | (point >> 6));
+    } else {
+        bytes += static_cast<char>(0xE0 | (point >> 12));
+        bytes += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    }
+    bytes += static_cast<char>(0x80 | (point & 0x3F));
+    return bytes;
+}
+
+// The bits of the line's blocks from the first on, as one string of '1' for
+// white space and '0' for the rest, one per byte.
+std::string bits_of(const std::string& line) {
+    std::string bits;
+    const char* const end = line.data() + line.size();
+    for (std::size_t at = 0; at < line.size(); at += bytes_per_block) {
+        const std::uint64_t white = white_space_bits(line.data() + at, end, at != 0);
+        for (std::size_t i = 0; i < bytes_per_block && at + i < line.size(); ++i) bits += ((white >> i) & 1) ? '1' : '0';
+    }
+    return bits;
+}
+
+// Every two- and three-byte code point, at places that cross the parts of a
+// block and the block's end, far from the line's end and right at it.
+TEST(WhiteSpaceBits, EveryCodePointOfTwoAndThreeBytesAtEveryKindOfPlace) {
+    for (char32_t point = 0x80; point <= 0xFFFF; ++point) {
+        if (point >= 0xD800 && point <= 0xDFFF) continue;
+        const std::string encoded = utf8(point);
+        const char mark = is_white_space(point) ? '1' : '0';
+        for (const std::size_t offset : {64u, 78u, 79u, 126u, 127u}) {
+            for (const std::size_t after : {0u, 1u, 2u, 80u}) {
+                const std::string line = std::string(offset, '7') + encoded + std::string(after, '7');
+                const std::string expected =
+                    std::string(offset, '0') + std::string(encoded.size(), mark) + std::string(after, '0');
+                ASSERT_EQ(bits_of(line), expected) << "U+" << std::hex << static_cast<std::uint32_t>(point) << std::dec
+                                                   << " at " << offset << ", " << after << " bytes before the end";
+            }
+        }
     }
 }
 
