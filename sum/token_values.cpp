@@ -1,7 +1,5 @@
 #include "sum/token_values.hpp"
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <optional>
@@ -15,23 +13,8 @@ namespace {
 
 using namespace digit_words;
 
-// For 1 to 19 digits that end a word-aligned stretch: the masks of their
-// bytes in the three words that end 0, 8 and 16 bytes before the digits'
-// end, the last digits in the first word.
-struct DigitWordMasks {
-    std::uint64_t last;
-    std::uint64_t middle;
-    std::uint64_t first;
-};
 constexpr std::size_t most_plain_digits = 19;
-constexpr std::array<DigitWordMasks, most_plain_digits + 1> digit_word_masks = [] {
-    std::array<DigitWordMasks, most_plain_digits + 1> masks{};
-    for (std::size_t count = 1; count <= most_plain_digits; ++count) {
-        const auto bytes_in = [count](std::size_t skipped) { return count <= skipped ? 0 : std::min<std::size_t>(count - skipped, 8); };
-        masks[count] = {last_bytes[bytes_in(0)], last_bytes[bytes_in(8)], last_bytes[bytes_in(16)]};
-    }
-    return masks;
-}();
+constexpr std::size_t trailing_digits = 16;
 
 // The bytes before a token that a conversion of it may read.
 constexpr std::ptrdiff_t read_behind = 3 * 8;
@@ -55,14 +38,12 @@ constexpr std::ptrdiff_t read_behind = 3 * 8;
     const std::size_t sign_length = static_cast<std::size_t>(negative) | static_cast<std::size_t>(first == '+');
     const std::size_t count = length - sign_length;
     if (count - 1 >= most_plain_digits || stop - line_start < read_behind) return false;
-    const DigitWordMasks& masks = digit_word_masks[count];
-    const auto last = digit_values(load_in_reading_order<std::uint64_t>(stop - 8), masks.last);
-    const auto middle = digit_values(load_in_reading_order<std::uint64_t>(stop - 16), masks.middle);
-    const auto head = digit_values(load_in_reading_order<std::uint64_t>(stop - 24), masks.first);
-    if ((not_digits(last) | not_digits(middle) | not_digits(head)) != 0) return false;
-    constexpr std::uint64_t eight_digits = powers_of_ten[8];
-    const std::uint64_t magnitude =
-        (eight_digits_value(head) * eight_digits + eight_digits_value(middle)) * eight_digits + eight_digits_value(last);
+    // The last sixteen digits at once; before them, up to three more.
+    const auto trailing = trailing_digits_value(stop, count < trailing_digits ? count : trailing_digits);
+    const auto head = digit_values(load_in_reading_order<std::uint64_t>(stop - 24),
+                                   last_bytes[count > trailing_digits ? count - trailing_digits : 0]);
+    if (!trailing || not_digits(head) != 0) return false;
+    const std::uint64_t magnitude = eight_digits_value(head) * (powers_of_ten[8] * powers_of_ten[8]) + *trailing;
     // Only nineteen digits can leave the range, and the test is exact for all.
     const std::uint64_t limit = (std::uint64_t{1} << 63) - 1 + static_cast<std::uint64_t>(negative);
     if (magnitude > limit) return false;
