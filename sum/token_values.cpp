@@ -103,6 +103,17 @@ std::expected<void, IntegerParseError> append_token_values(std::string_view line
             stops &= stops - 1;
             open = nullptr;
         }
+        // Lists of one-digit tokens: every token of the block is one byte,
+        // and a digit needs nothing but itself. The first other byte and all
+        // after it go the general way.
+        if (converted && stops == starts << 1 && (starts >> 63) == 0) {
+            for (; starts != 0; starts &= starts - 1) {
+                const unsigned digit = static_cast<unsigned char>(block[std::countr_zero(starts)]) - unsigned{'0'};
+                if (digit > 9) break;
+                *value++ = digit;
+            }
+            stops = starts << 1;
+        }
         for (; converted && stops != 0; stops &= stops - 1, starts &= starts - 1) {
             converted = take(block + std::countr_zero(starts), block + std::countr_zero(stops));
         }
