@@ -57,8 +57,11 @@ inline AsciiBits ascii_bits(const char* block) noexcept {
     return bits;
 }
 
-// Blocks with a byte above 0x7F, and the last, shorter block.
-std::uint64_t white_space_bits_beyond_ascii(const char* block, const char* end, bool follows_block) noexcept;
+// Blocks with a byte above 0x7F, whose ASCII white space is known, and the
+// last, shorter block.
+std::uint64_t white_space_bits_beyond_ascii(const char* block, const char* end, bool follows_block,
+                                            std::uint64_t ascii_white) noexcept;
+std::uint64_t white_space_bits_at_end(const char* block, const char* end, bool follows_block) noexcept;
 
 // Bit i stands for byte block[i]; bytes at or past `end` count as white
 // space. `follows_block` says that the 64 bytes before `block` belong to the
@@ -67,8 +70,9 @@ inline std::uint64_t white_space_bits(const char* block, const char* end, bool f
     if (end - block >= static_cast<std::ptrdiff_t>(bytes_per_block)) {
         const AsciiBits bits = ascii_bits(block);
         if (bits.high == 0) return bits.white;
+        return white_space_bits_beyond_ascii(block, end, follows_block, bits.white);
     }
-    return white_space_bits_beyond_ascii(block, end, follows_block);
+    return white_space_bits_at_end(block, end, follows_block);
 }
 
 }  // namespace sum64
