@@ -22,8 +22,8 @@ constexpr std::ptrdiff_t read_behind = 3 * 8;
 // The value of a token of an optional sign and up to 19 digits whose value
 // is in range, or false: every other token, and one too near the line's
 // start to be read in whole words, goes to parse_integer_token, which also
-// gives the exact error. Every length takes the same steps, so the lengths
-// of a mixed list cannot make a branch guess wrong.
+// gives the exact error. Up to sixteen digits, every length takes the same
+// steps, so the lengths of a mixed list seldom make a branch guess wrong.
 [[gnu::always_inline]] inline bool plain_value(const char* token, const char* stop, const char* line_start,
                                                std::int64_t& value) noexcept {
     const auto length = static_cast<std::size_t>(stop - token);
@@ -38,12 +38,16 @@ constexpr std::ptrdiff_t read_behind = 3 * 8;
     const std::size_t sign_length = static_cast<std::size_t>(negative) | static_cast<std::size_t>(first == '+');
     const std::size_t count = length - sign_length;
     if (count - 1 >= most_plain_digits || stop - line_start < read_behind) return false;
-    // The last sixteen digits at once; before them, up to three more.
+    // The last sixteen digits at once; before them, up to three more, which
+    // few tokens of a mixed list have.
     const auto trailing = trailing_digits_value(stop, count < trailing_digits ? count : trailing_digits);
-    const auto head = digit_values(load_in_reading_order<std::uint64_t>(stop - 24),
-                                   last_bytes[count > trailing_digits ? count - trailing_digits : 0]);
-    if (!trailing || not_digits(head) != 0) return false;
-    const std::uint64_t magnitude = eight_digits_value(head) * (powers_of_ten[8] * powers_of_ten[8]) + *trailing;
+    if (!trailing) return false;
+    std::uint64_t magnitude = *trailing;
+    if (count > trailing_digits) {
+        const auto head = digit_values(load_in_reading_order<std::uint64_t>(stop - 24), last_bytes[count - trailing_digits]);
+        if (not_digits(head) != 0) return false;
+        magnitude += eight_digits_value(head) * (powers_of_ten[8] * powers_of_ten[8]);
+    }
     // Only nineteen digits can leave the range, and the test is exact for all.
     const std::uint64_t limit = (std::uint64_t{1} << 63) - 1 + static_cast<std::uint64_t>(negative);
     if (magnitude > limit) return false;
