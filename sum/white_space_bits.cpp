@@ -119,7 +119,7 @@ std::uint64_t white_space_bits_at_end(const char* block_chars, const char* end_c
     // Padded with spaces: white space past the end.
     char padded[bytes_per_block];
     std::memset(padded, ' ', sizeof padded);
-    std::memcpy(padded, block, left < bytes_per_block ? left : bytes_per_block);
+    if (left != 0) std::memcpy(padded, block, left < bytes_per_block ? left : bytes_per_block);
     std::uint64_t white = ascii_bits(padded).white;
     for (std::uint64_t leads = wide_leads(padded); leads != 0; leads &= leads - 1) {
         const auto at = static_cast<unsigned>(std::countr_zero(leads));
