@@ -77,20 +77,20 @@ inline std::optional<std::uint64_t> long_digits_value(const char* p, std::size_t
 }
 
 // The value of the `count` (0 to 16) bytes that end at `end` as digits, or
-// nothing when one of them is not a digit; the sixteen bytes before `end`
+// false when one of them is not a digit; the sixteen bytes before `end`
 // must be readable. In two plain words, on any machine.
-inline std::optional<std::uint64_t> trailing_digits_value_portably(const char* end, std::size_t count) noexcept {
+inline bool trailing_digits_value_portably(const char* end, std::size_t count, std::uint64_t& value) noexcept {
     const std::size_t last_count = count < 8 ? count : 8;
     const auto last = digit_values(load_in_reading_order<std::uint64_t>(end - 8), last_bytes[last_count]);
     const auto first = digit_values(load_in_reading_order<std::uint64_t>(end - 16), last_bytes[count - last_count]);
-    if ((not_digits(last) | not_digits(first)) != 0) return std::nullopt;
-    return eight_digits_value(first) * powers_of_ten[8] + eight_digits_value(last);
+    value = eight_digits_value(first) * powers_of_ten[8] + eight_digits_value(last);
+    return (not_digits(last) | not_digits(first)) == 0;
 }
 
 #if defined(__SSE2__)
 // The same sixteen bytes side by side: pairs, quads and octets of digits
 // each in one step for all of them.
-inline std::optional<std::uint64_t> trailing_digits_value(const char* end, std::size_t count) noexcept {
+inline bool trailing_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
     // Sixteen bytes from `count` on are the mask of the last `count` bytes.
     static constexpr std::array<unsigned char, 32> mask_window = [] {
         std::array<unsigned char, 32> window{};
@@ -103,18 +103,18 @@ inline std::optional<std::uint64_t> trailing_digits_value(const char* end, std::
     // carry between bytes; the bytes outside the mask become 0.
     const __m128i values = _mm_and_si128(_mm_xor_si128(bytes, _mm_set1_epi8('0')), mask);
     const __m128i above_nine = _mm_subs_epu8(values, _mm_set1_epi8(9));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(above_nine, _mm_setzero_si128())) != 0xFFFF) return std::nullopt;
     const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(values, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
                                         _mm_srli_epi16(values, 8));
     const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(100 | (1 << 16)));
     const __m128i octets = _mm_add_epi64(_mm_mul_epu32(quads, _mm_set1_epi32(10000)), _mm_srli_epi64(quads, 32));
     const auto first = static_cast<std::uint64_t>(_mm_cvtsi128_si64(octets));
     const auto last = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(octets, octets)));
-    return first * powers_of_ten[8] + last;
+    value = first * powers_of_ten[8] + last;
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(above_nine, _mm_setzero_si128())) == 0xFFFF;
 }
 #else
-inline std::optional<std::uint64_t> trailing_digits_value(const char* end, std::size_t count) noexcept {
-    return trailing_digits_value_portably(end, count);
+inline bool trailing_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
+    return trailing_digits_value_portably(end, count, value);
 }
 #endif
 

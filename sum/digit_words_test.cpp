@@ -19,11 +19,14 @@ TEST(DigitWords, TrailingDigitsAgreeWithThePortableConversion) {
         for (char& byte : bytes) byte = static_cast<char>('0' + random() % 10);
         if (round % 2 == 0) bytes[random() % 16] = strays[random() % strays.size()];
         const std::size_t count = random() % 17;
-        const auto fast = trailing_digits_value(bytes.data() + 16, count);
-        const auto plain = trailing_digits_value_portably(bytes.data() + 16, count);
-        ASSERT_EQ(fast, plain) << bytes << " count " << count;
-        if (plain && count == 16) {
-            ASSERT_EQ(*plain, std::stoull(bytes));
+        std::uint64_t fast = 0;
+        std::uint64_t plain = 0;
+        const bool fast_digits = trailing_digits_value(bytes.data() + 16, count, fast);
+        const bool plain_digits = trailing_digits_value_portably(bytes.data() + 16, count, plain);
+        ASSERT_EQ(fast_digits, plain_digits) << bytes << " count " << count;
+        if (plain_digits) {
+            ASSERT_EQ(fast, plain) << bytes << " count " << count;
+            ASSERT_EQ(plain, count == 0 ? 0 : std::stoull(bytes.substr(16 - count)));
         }
     }
 }

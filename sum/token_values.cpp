@@ -40,9 +40,8 @@ constexpr std::ptrdiff_t read_behind = 3 * 8;
     if (count - 1 >= most_plain_digits || stop - line_start < read_behind) return false;
     // The last sixteen digits at once; before them, up to three more, which
     // few tokens of a mixed list have.
-    const auto trailing = trailing_digits_value(stop, count < trailing_digits ? count : trailing_digits);
-    if (!trailing) return false;
-    std::uint64_t magnitude = *trailing;
+    std::uint64_t magnitude;
+    if (!trailing_digits_value(stop, count < trailing_digits ? count : trailing_digits, magnitude)) return false;
     if (count > trailing_digits) {
         const auto head = digit_values(load_in_reading_order<std::uint64_t>(stop - 24), last_bytes[count - trailing_digits]);
         if (not_digits(head) != 0) return false;
