@@ -1,12 +1,11 @@
-// A growable array of plain values, grown with realloc: large blocks move by
-// remapping rather than copying, and capacity that is never written is never
-// touched, but for the rest of a large page at the write front. Backs
-// `input_line` and `numbers`.
+// A growable array of plain values: large blocks move by remapping rather
+// than copying, and capacity that is never written is never touched, but for
+// the rest of a large page at the write front. Backs `input_line` and
+// `numbers`.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <type_traits>
@@ -24,7 +23,7 @@ public:
     GrowableArray() noexcept = default;
     GrowableArray(const GrowableArray&) = delete;
     GrowableArray& operator=(const GrowableArray&) = delete;
-    ~GrowableArray() { std::free(items_); }
+    ~GrowableArray() { free_block(items_, capacity_ * sizeof(T)); }
 
     std::size_t size() const noexcept { return size_; }
     const T* data() const noexcept { return items_; }
@@ -70,11 +69,10 @@ private:
         std::size_t capacity = capacity_ > max_items / 2 ? max_items : capacity_ * 2;
         if (capacity < needed) capacity = needed;
         if (capacity < minimum_items) capacity = minimum_items;
-        void* grown = std::realloc(items_, capacity * sizeof(T));
+        void* grown = grow_block(items_, capacity_ * sizeof(T), size_ * sizeof(T), capacity * sizeof(T));
         if (grown == nullptr) report_allocation_failure(capacity * sizeof(T));
         items_ = static_cast<T*>(grown);
         capacity_ = capacity;
-        prefer_large_pages(items_, capacity * sizeof(T));
     }
 
     static constexpr std::size_t minimum_items = 64 / sizeof(T);

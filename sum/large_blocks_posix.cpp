@@ -1,36 +1,86 @@
-// POSIX side of the large blocks: transparent huge pages, asked for by
-// madvise where the kernel leaves them to the program.
-#include <malloc.h>
+// POSIX side of the large blocks: a large block is a mapping of its own,
+// aligned to the large page, with transparent huge pages asked for by
+// madvise where the kernel leaves them to the program. It grows by mremap,
+// in place or to another aligned address, so its large pages move whole:
+// the C library's realloc moves it to an address the kernel picks, and the
+// kernel then has to split every large page into small ones.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "sum/large_blocks.hpp"
 
 namespace sum64 {
 namespace {
 
-// Below two huge pages the faults saved do not pay for the call.
-constexpr std::size_t smallest_large_block = 4 << 20;
+constexpr std::size_t large_page = 2 << 20;
+// Smaller blocks stay in the heap, where a start-up with a short line
+// makes no system call for them.
+constexpr std::size_t smallest_mapped_block = large_page;
+
+bool is_mapped(std::size_t bytes) noexcept { return bytes >= smallest_mapped_block; }
+
+std::size_t mapped_length(std::size_t bytes) noexcept { return (bytes + large_page - 1) & ~(large_page - 1); }
 
 std::uintptr_t page_size() noexcept {
     static const auto size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     return size;
 }
 
+// A fresh mapping of `length` bytes on a large-page boundary; null when
+// refused.
+void* map_aligned(std::size_t length) noexcept {
+    void* const wide = ::mmap(nullptr, length + large_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (wide == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(wide);
+    const std::uintptr_t aligned = (start + large_page - 1) & ~(large_page - 1);
+    if (aligned > start) ::munmap(wide, aligned - start);
+    if (const std::uintptr_t tail = start + large_page - aligned; tail > 0) {
+        ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+    }
+    void* const block = reinterpret_cast<void*>(aligned);
+    // Only advice: a kernel without huge pages leaves the block as it is.
+    (void)::madvise(block, length, MADV_HUGEPAGE);
+    return block;
+}
+
+void* grow_mapping(void* block, std::size_t old_length, std::size_t new_length) noexcept {
+    if (::mremap(block, old_length, new_length, 0) != MAP_FAILED) return block;
+    void* const target = map_aligned(new_length);
+    if (target == nullptr) return nullptr;
+    // The move replaces the fresh mapping and keeps the block's advice.
+    if (::mremap(block, old_length, new_length, MREMAP_MAYMOVE | MREMAP_FIXED, target) == MAP_FAILED) {
+        ::munmap(target, new_length);
+        return nullptr;
+    }
+    return target;
+}
+
 }  // namespace
 
-void prefer_large_pages(void* block, std::size_t bytes) noexcept {
-    if (bytes < smallest_large_block) return;
-    // Advice on part of a mapping splits it in two, and the C library can
-    // then no longer remap the block when it grows, but copies it. So the
-    // advice covers the block's whole mapping: from the page that holds the
-    // block's header to the end of its usable bytes.
-    const auto start = reinterpret_cast<std::uintptr_t>(block) & ~(page_size() - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(block) + ::malloc_usable_size(block);
-    // Only advice: a kernel without huge pages leaves the block as it is.
-    (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+void* grow_block(void* block, std::size_t old_bytes, std::size_t kept_bytes, std::size_t new_bytes) noexcept {
+    if (!is_mapped(new_bytes)) return std::realloc(block, new_bytes);
+    if (is_mapped(old_bytes)) {
+        const std::size_t old_length = mapped_length(old_bytes);
+        const std::size_t new_length = mapped_length(new_bytes);
+        return new_length == old_length ? block : grow_mapping(block, old_length, new_length);
+    }
+    void* const mapped = map_aligned(mapped_length(new_bytes));
+    if (mapped == nullptr) return nullptr;
+    if (kept_bytes > 0) std::memcpy(mapped, block, kept_bytes);
+    std::free(block);
+    return mapped;
+}
+
+void free_block(void* block, std::size_t bytes) noexcept {
+    if (is_mapped(bytes)) {
+        ::munmap(block, mapped_length(bytes));
+    } else {
+        std::free(block);
+    }
 }
 
 void release_pages(void* first, std::size_t bytes) noexcept {
