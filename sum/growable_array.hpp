@@ -30,13 +30,13 @@ public:
     const T& operator[](std::size_t index) const noexcept { return items_[index]; }
 
     void push_back(T item) {
-        if (size_ == capacity_) grow(1);
+        if (size_ == ready_) prepare(1);
         items_[size_++] = item;
     }
 
     void append(std::span<const T> more) {
         if (more.empty()) return;
-        if (capacity_ - size_ < more.size()) grow(more.size());
+        if (ready_ - size_ < more.size()) prepare(more.size());
         std::memcpy(items_ + size_, more.data(), more.size_bytes());
         size_ += more.size();
     }
@@ -44,7 +44,7 @@ public:
     // Room for at least `count` more items past the end, to be written in
     // place and then taken in with `extend`.
     T* spare(std::size_t count) {
-        if (capacity_ - size_ < count) grow(count);
+        if (ready_ - size_ < count) prepare(count);
         return items_ + size_;
     }
     void extend(std::size_t count) noexcept { size_ += count; }
@@ -55,11 +55,22 @@ public:
 
     // For an array that is done growing for now: the pages of its unwritten
     // capacity go back to the system. The capacity stays.
-    void release_unwritten_pages() noexcept { release_pages(items_ + size_, (capacity_ - size_) * sizeof(T)); }
+    void release_unwritten_pages() noexcept {
+        sum64::release_unwritten_pages(items_, capacity_ * sizeof(T), size_ * sizeof(T));
+        ready_ = size_;
+    }
 
 private:
     // Sizes beyond the largest signed size cannot even be asked for.
     static constexpr std::size_t max_items = static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(T);
+
+    // The next `extra` items, and up to a stretch beyond them, are made ready
+    // to be written, the block grown first when it must.
+    void prepare(std::size_t extra) {
+        if (capacity_ - size_ < extra) grow(extra);
+        ready_ = prepare_for_writing(items_, capacity_ * sizeof(T), size_ * sizeof(T), (size_ + extra) * sizeof(T)) /
+                 sizeof(T);
+    }
 
     void grow(std::size_t extra) {
         if (extra > max_items - size_) {
@@ -80,6 +91,7 @@ private:
     T* items_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    std::size_t ready_ = 0;  // the end of the room made ready to be written, at most the capacity
 };
 
 using TextBuffer = GrowableArray<char>;

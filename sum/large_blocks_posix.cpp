@@ -7,6 +7,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,13 @@ constexpr std::size_t large_page = 2 << 20;
 // Smaller blocks stay in the heap, where a start-up with a short line
 // makes no system call for them.
 constexpr std::size_t smallest_mapped_block = large_page;
+// Pages are made present a large page at a time: the most that a huge page
+// would have made resident at the write front anyway.
+constexpr std::size_t ready_stretch = large_page;
+
+// Cleared when the kernel does not know the request (before Linux 5.14):
+// the pages then come one fault at a time.
+bool populate_known = true;
 
 bool is_mapped(std::size_t bytes) noexcept { return bytes >= smallest_mapped_block; }
 
@@ -75,6 +84,21 @@ void* grow_block(void* block, std::size_t old_bytes, std::size_t kept_bytes, std
     return mapped;
 }
 
+std::size_t prepare_for_writing(void* block, std::size_t block_bytes, std::size_t written,
+                                std::size_t needed) noexcept {
+    if (!is_mapped(block_bytes) || !populate_known) return block_bytes;
+    // The block starts on a large page, so the stretch ends on one.
+    const std::size_t end = std::min((needed + ready_stretch - 1) & ~(ready_stretch - 1), block_bytes);
+    const auto base = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t from = (base + written) & ~(page_size() - 1);
+    const std::uintptr_t to = (base + end + page_size() - 1) & ~(page_size() - 1);
+    // Any other refusal leaves the pages to come one fault at a time.
+    if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
+        populate_known = false;
+    }
+    return end;
+}
+
 void free_block(void* block, std::size_t bytes) noexcept {
     if (is_mapped(bytes)) {
         ::munmap(block, mapped_length(bytes));
@@ -83,10 +107,12 @@ void free_block(void* block, std::size_t bytes) noexcept {
     }
 }
 
-void release_pages(void* first, std::size_t bytes) noexcept {
-    const auto start = reinterpret_cast<std::uintptr_t>(first);
-    const std::uintptr_t aligned_start = (start + page_size() - 1) & ~(page_size() - 1);
-    const std::uintptr_t aligned_end = (start + bytes) & ~(page_size() - 1);
+void release_unwritten_pages(void* block, std::size_t block_bytes, std::size_t written) noexcept {
+    // The heap keeps the pages of its small blocks for whatever comes next.
+    if (!is_mapped(block_bytes)) return;
+    const auto base = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t aligned_start = (base + written + page_size() - 1) & ~(page_size() - 1);
+    const std::uintptr_t aligned_end = base + mapped_length(block_bytes);
     if (aligned_end <= aligned_start) return;
     (void)::madvise(reinterpret_cast<void*>(aligned_start), aligned_end - aligned_start, MADV_DONTNEED);
 }

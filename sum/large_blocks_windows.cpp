@@ -11,8 +11,12 @@ void* grow_block(void* block, std::size_t, std::size_t, std::size_t new_bytes) n
     return std::realloc(block, new_bytes);
 }
 
+std::size_t prepare_for_writing(void*, std::size_t block_bytes, std::size_t, std::size_t) noexcept {
+    return block_bytes;
+}
+
 void free_block(void* block, std::size_t) noexcept { std::free(block); }
 
-void release_pages(void*, std::size_t) noexcept {}
+void release_unwritten_pages(void*, std::size_t, std::size_t) noexcept {}
 
 }  // namespace sum64
