@@ -1,9 +1,9 @@
-// POSIX side of the large blocks: a large block is a mapping of its own,
-// aligned to the large page, with transparent huge pages asked for by
-// madvise where the kernel leaves them to the program. It grows by mremap,
-// in place or to another aligned address, so its large pages move whole:
-// the C library's realloc moves it to an address the kernel picks, and the
-// kernel then has to split every large page into small ones.
+// POSIX side of the large blocks: a large block is a mapping of its own that
+// starts on a large page, with transparent huge pages asked for by madvise
+// where the kernel leaves them to the program. It grows by mremap, in place
+// or to another aligned address, so its large pages move whole: the C
+// library's realloc moves a block to an address the kernel picks, and the
+// kernel then splits every large page of it into small ones.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -19,9 +19,12 @@ namespace sum64 {
 namespace {
 
 constexpr std::size_t large_page = 2 << 20;
-// Smaller blocks stay in the heap, where a start-up with a short line
-// makes no system call for them.
-constexpr std::size_t smallest_mapped_block = large_page;
+// Smaller blocks stay in the heap, where a start-up with a short line makes
+// no system call for them. From the size at which the C library would map a
+// block of its own: its mapped blocks would, once freed, raise the size below
+// which it keeps freed memory, and a megabyte left behind in the heap when
+// the numbers move to a mapping would count against the memory of the run.
+constexpr std::size_t smallest_mapped_block = 128 << 10;
 // Pages are made present a large page at a time: the most that a huge page
 // would have made resident at the write front anyway.
 constexpr std::size_t ready_stretch = large_page;
@@ -32,16 +35,16 @@ bool populate_known = true;
 
 bool is_mapped(std::size_t bytes) noexcept { return bytes >= smallest_mapped_block; }
 
-std::size_t mapped_length(std::size_t bytes) noexcept { return (bytes + large_page - 1) & ~(large_page - 1); }
-
 std::uintptr_t page_size() noexcept {
     static const auto size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     return size;
 }
 
-// A fresh mapping of `length` bytes on a large-page boundary; null when
-// refused.
-void* map_aligned(std::size_t length) noexcept {
+std::size_t mapped_length(std::size_t bytes) noexcept { return (bytes + page_size() - 1) & ~(page_size() - 1); }
+
+// A fresh mapping of `length` bytes on a large-page boundary, without
+// advice; null when refused.
+void* map_on_large_page(std::size_t length) noexcept {
     void* const wide = ::mmap(nullptr, length + large_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (wide == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(wide);
@@ -50,15 +53,21 @@ void* map_aligned(std::size_t length) noexcept {
     if (const std::uintptr_t tail = start + large_page - aligned; tail > 0) {
         ::munmap(reinterpret_cast<void*>(aligned + length), tail);
     }
-    void* const block = reinterpret_cast<void*>(aligned);
+    return reinterpret_cast<void*>(aligned);
+}
+
+// A new block. One smaller than a large page has small pages whatever the
+// advice, and keeps its alignment when it grows into large ones.
+void* map_block(std::size_t length) noexcept {
+    void* const block = map_on_large_page(length);
     // Only advice: a kernel without huge pages leaves the block as it is.
-    (void)::madvise(block, length, MADV_HUGEPAGE);
+    if (block != nullptr) (void)::madvise(block, length, MADV_HUGEPAGE);
     return block;
 }
 
 void* grow_mapping(void* block, std::size_t old_length, std::size_t new_length) noexcept {
     if (::mremap(block, old_length, new_length, 0) != MAP_FAILED) return block;
-    void* const target = map_aligned(new_length);
+    void* const target = map_on_large_page(new_length);
     if (target == nullptr) return nullptr;
     // The move replaces the fresh mapping and keeps the block's advice.
     if (::mremap(block, old_length, new_length, MREMAP_MAYMOVE | MREMAP_FIXED, target) == MAP_FAILED) {
@@ -77,7 +86,7 @@ void* grow_block(void* block, std::size_t old_bytes, std::size_t kept_bytes, std
         const std::size_t new_length = mapped_length(new_bytes);
         return new_length == old_length ? block : grow_mapping(block, old_length, new_length);
     }
-    void* const mapped = map_aligned(mapped_length(new_bytes));
+    void* const mapped = map_block(mapped_length(new_bytes));
     if (mapped == nullptr) return nullptr;
     if (kept_bytes > 0) std::memcpy(mapped, block, kept_bytes);
     std::free(block);
@@ -87,7 +96,8 @@ void* grow_block(void* block, std::size_t old_bytes, std::size_t kept_bytes, std
 std::size_t prepare_for_writing(void* block, std::size_t block_bytes, std::size_t written,
                                 std::size_t needed) noexcept {
     if (!is_mapped(block_bytes) || !populate_known) return block_bytes;
-    // The block starts on a large page, so the stretch ends on one.
+    // The block starts on a large page, so the stretch ends on one, or at
+    // the end of a block smaller than a stretch.
     const std::size_t end = std::min((needed + ready_stretch - 1) & ~(ready_stretch - 1), block_bytes);
     const auto base = reinterpret_cast<std::uintptr_t>(block);
     const std::uintptr_t from = (base + written) & ~(page_size() - 1);
