@@ -42,7 +42,8 @@ public:
     }
 
     // Room for at least `count` more items past the end, to be written in
-    // place and then taken in with `extend`.
+    // place and then taken in with `extend`. The pages of the room are made
+    // present, so `count` is what is about to be written, not a guess.
     T* spare(std::size_t count) {
         if (ready_ - size_ < count) prepare(count);
         return items_ + size_;
