@@ -6,8 +6,9 @@
  * "file" gives the program the input file as its standard input; "pipe"
  * feeds it through a pipe from a child that copies the file. The program's
  * standard output of the last run goes to OUTPUT. Prints one line:
- * "MEDIAN_SECONDS PEAK_RSS_KIB EXIT_STATUS USER_SECONDS SYSTEM_SECONDS" (user
- * and system time are medians too), or "timeout" when a run took
+ * "MEDIAN_SECONDS PEAK_RSS_KIB EXIT_STATUS USER_SECONDS SYSTEM_SECONDS
+ * PAGE_FAULTS" (user and system time and the minor page faults are medians
+ * too), or "timeout" when a run took
  * longer than SUM64_BENCH_TIMEOUT seconds (default 30). Runs stop early
  * once they have taken 10 seconds together. */
 #define _GNU_SOURCE
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     double* times = calloc((size_t)runs, sizeof *times);
     double* user_times = calloc((size_t)runs, sizeof *user_times);
     double* system_times = calloc((size_t)runs, sizeof *system_times);
+    double* faults = calloc((size_t)runs, sizeof *faults);
     long peak_kib = 0;
     int status_code = 0;
 
@@ -137,13 +139,14 @@ int main(int argc, char** argv) {
         times[run] = now() - start;
         user_times[run] = (double)usage.ru_utime.tv_sec + (double)usage.ru_utime.tv_usec * 1e-6;
         system_times[run] = (double)usage.ru_stime.tv_sec + (double)usage.ru_stime.tv_usec * 1e-6;
+        faults[run] = (double)usage.ru_minflt;
         spent += times[run];
         if (usage.ru_maxrss > peak_kib) peak_kib = usage.ru_maxrss;
         status_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         if (feeder > 0) waitpid(feeder, NULL, 0);
         if (spent > 10 && run + 1 < runs) runs = run + 1;
     }
-    printf("%.6f %ld %d %.6f %.6f\n", median(times, runs), peak_kib, status_code, median(user_times, runs),
-           median(system_times, runs));
+    printf("%.6f %ld %d %.6f %.6f %.0f\n", median(times, runs), peak_kib, status_code, median(user_times, runs),
+           median(system_times, runs), median(faults, runs));
     return 0;
 }

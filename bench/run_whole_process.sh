@@ -71,8 +71,8 @@ done
 printf '3 4\n' >"$work/small.txt"
 tokens[small]=2
 
-printf '%-6s %-5s %-11s %9s %7s %7s %6s %9s %7s %6s  %s\n' \
-  input from program median_s user_s sys_s MB/s peak_MiB x_floor status stdout
+printf '%-6s %-5s %-11s %9s %7s %7s %6s %9s %7s %7s %6s  %s\n' \
+  input from program median_s user_s sys_s MB/s peak_MiB faults x_floor status stdout
 for input in "${inputs[@]}"; do
   bytes=$(stat -c %s "$work/$input.txt")
   limit=$(( (bytes + 8 * tokens[$input]) / 1024 + 4096 ))
@@ -88,7 +88,7 @@ for input in "${inputs[@]}"; do
       # Arguments are separated by spaces; '*' stands for a space inside one.
       read -r -a argv <<<"${commands[$index]}"
       argv=("${argv[@]//\*/ }")
-      read -r seconds peak_kib status user_seconds system_seconds < <("$work/measure" "$count" "$work/$input.txt" "$from" \
+      read -r seconds peak_kib status user_seconds system_seconds faults < <("$work/measure" "$count" "$work/$input.txt" "$from" \
         "$work/stdout" "${argv[@]}")
       [ -z "$floor_seconds" ] && floor_seconds=$seconds
       if [ "$seconds" = timeout ]; then
@@ -96,10 +96,10 @@ for input in "${inputs[@]}"; do
         continue
       fi
       awk -v input="$input" -v from="$from" -v label="$label" -v s="$seconds" -v b="$bytes" \
-        -v kib="$peak_kib" -v f="$floor_seconds" -v status="$status" -v u="$user_seconds" -v y="$system_seconds" \
+        -v kib="$peak_kib" -v faults="$faults" -v f="$floor_seconds" -v status="$status" -v u="$user_seconds" -v y="$system_seconds" \
         -v out="$(head -c 24 "$work/stdout" | tr '\n' ' ')" 'BEGIN {
-          printf "%-6s %-5s %-11s %9.4f %7.3f %7.3f %6.0f %9.1f %7.1f %6s  %s\n",
-            input, from, label, s, u, y, b / s / 1e6, kib / 1024, s / f, status, out }'
+          printf "%-6s %-5s %-11s %9.4f %7.3f %7.3f %6.0f %9.1f %7d %7.1f %6s  %s\n",
+            input, from, label, s, u, y, b / s / 1e6, kib / 1024, faults, s / f, status, out }'
     done
   done
 done

@@ -14,34 +14,50 @@ constexpr char16_t ctrl_z = 0x1A;
 
 bool is_high_surrogate(char16_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
 
+// The length of the piece up to and including its first line feed, or all
+// of it.
+std::size_t through_line_feed(std::string_view piece) noexcept {
+    const void* const line_feed = std::memchr(piece.data(), '\n', piece.size());
+    return line_feed ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - piece.data()) + 1 : piece.size();
+}
+
 }  // namespace
 
 std::expected<std::size_t, StreamError> StandardInputReader::read_line(System& system, TextBuffer& line) {
     const std::size_t start = line.size();
     std::size_t count = 0;
     std::optional<StreamError> failure;
-    // Each piece is checked while it is in the buffer; the check carries a
+    // Each piece is checked while it is in the cache; the check carries a
     // character split between refills over to the next piece.
     Utf8Check check;
     for (;;) {
-        if (position_ == filled_) {
-            const auto refilled = refill(system);
+        std::string_view piece(buffer_ + position_, filled_ - position_);
+        if (piece.empty()) {
+            const auto refilled = refill(system, line);
             // A missing or invalid handle reads as the end of input.
             if (!refilled && !refilled.error().is_os_error(invalid_handle_error)) {
                 failure = refilled.error();
                 break;
             }
+            if (!refilled || refilled->empty()) break;
+            piece = *refilled;
         }
-        const char* const available = buffer_ + position_;
-        const std::size_t length = filled_ - position_;
-        const void* const line_feed = std::memchr(available, '\n', length);
-        const std::size_t taken =
-            line_feed ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - available) + 1 : length;
-        line.append(std::span(available, taken));
-        check.add(std::string_view(available, taken));
+        const std::size_t taken = through_line_feed(piece);
+        check.add(piece.substr(0, taken));
         count += taken;
-        position_ += taken;
-        if (line_feed || taken == 0) break;
+        if (piece.data() == buffer_ + position_) {
+            line.append(std::span(piece.data(), taken));
+            position_ += taken;
+        } else {
+            // The refill went straight into the line's spare room; what
+            // follows its line feed goes where a refill of the buffer would
+            // have left it.
+            line.extend(taken);
+            std::memcpy(buffer_ + taken, piece.data() + taken, piece.size() - taken);
+            position_ = taken;
+            filled_ = piece.size();
+        }
+        if (piece[taken - 1] == '\n') break;
     }
     // This read appends no more: the rest of the line's last large page is
     // not kept while the numbers grow.
@@ -57,18 +73,21 @@ std::expected<std::size_t, StreamError> StandardInputReader::read_line(System& s
     return count;
 }
 
-std::expected<std::size_t, StreamError> StandardInputReader::refill(System& system) {
+std::expected<std::string_view, StreamError> StandardInputReader::refill(System& system, TextBuffer& line) {
     position_ = 0;
     filled_ = 0;
     const auto handle = system.standard_handle(StandardStream::input);
     if (!handle) return std::unexpected(StreamError::os(handle.error()));
     if (!system.is_console(*handle)) {
-        const auto read = read_handle_bytes(system, *handle);
-        if (read) filled_ = *read;
-        return read;
+        // Straight into the line's spare room: no copy through the buffer.
+        char* const into = line.spare(buffer_size);
+        const auto read = read_handle_bytes(system, *handle, std::span(into, buffer_size));
+        if (!read) return std::unexpected(read.error());
+        return std::string_view(into, *read);
     }
     const auto units = read_console_units(system, *handle);
-    if (!units || *units == 0) return units;
+    if (!units) return std::unexpected(units.error());
+    if (*units == 0) return std::string_view();
     const std::size_t bytes = system.utf16_to_utf8(std::span(units_, *units), buffer_);
     if (bytes == 0) {
         return std::unexpected(StreamError::message(
@@ -76,11 +95,12 @@ std::expected<std::size_t, StreamError> StandardInputReader::refill(System& syst
             "Windows stdin in console mode does not support non-UTF-16 input; encountered unpaired surrogate"));
     }
     filled_ = bytes;
-    return bytes;
+    return std::string_view(buffer_, bytes);
 }
 
-std::expected<std::size_t, StreamError> StandardInputReader::read_handle_bytes(System& system, Handle handle) {
-    const auto read = complete_transfer(system, [&] { return system.read_bytes(handle, buffer_); });
+std::expected<std::size_t, StreamError> StandardInputReader::read_handle_bytes(System& system, Handle handle,
+                                                                            std::span<char> into) {
+    const auto read = complete_transfer(system, [&] { return system.read_bytes(handle, into); });
     if (read) return *read;
     // A pipe whose writer has gone reads as ended.
     if (os_error_kind(read.error()) == StreamErrorKind::BrokenPipe) return 0;

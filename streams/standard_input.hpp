@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <span>
+#include <string_view>
 
 #include "streams/stream_error.hpp"
 #include "streams/system.hpp"
@@ -27,8 +29,10 @@ public:
     std::expected<std::size_t, StreamError> read_line(System& system, TextBuffer& line);
 
 private:
-    std::expected<std::size_t, StreamError> refill(System& system);
-    std::expected<std::size_t, StreamError> read_handle_bytes(System& system, Handle handle);
+    // The bytes of one refill: in the line's spare room for a file or pipe,
+    // in the buffer for a console.
+    std::expected<std::string_view, StreamError> refill(System& system, TextBuffer& line);
+    std::expected<std::size_t, StreamError> read_handle_bytes(System& system, Handle handle, std::span<char> into);
     std::expected<std::size_t, StreamError> read_console_units(System& system, Handle handle);
 
     char buffer_[buffer_size];

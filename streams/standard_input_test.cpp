@@ -64,6 +64,42 @@ TEST_F(ReaderTest, LongLineComesInRefillsOfTheBufferSize) {
     }
 }
 
+// Bytes after the first line feed of a refill stay with the reader: a second
+// read hands them out before it reads again, whichever refill held the line
+// feed and wherever in it.
+TEST_F(ReaderTest, BytesAfterTheLineFeedAreKeptForTheNextRead) {
+    for (const std::size_t limit : {1u, 2u, 4u, 7u, 9u, 64u}) {
+        reader = std::make_unique<StandardInputReader>();
+        system.calls.clear();
+        system.input.input = "12 34\n5\n6 78";
+        system.input.read_limit = limit;
+        TextBuffer first;
+        const auto first_count = reader->read_line(system, first);
+        ASSERT_TRUE(first_count) << limit;
+        EXPECT_EQ(*first_count, 6u) << limit;
+        EXPECT_EQ(std::string_view(first.data(), first.size()), "12 34\n") << limit;
+        const std::size_t reads_for_first = system.calls.size();
+
+        TextBuffer second;
+        second.append(std::span("x", 1));
+        ASSERT_TRUE(reader->read_line(system, second)) << limit;
+        EXPECT_EQ(std::string_view(second.data(), second.size()), "x5\n") << limit;
+        // The second line came whole with the first refill: no read for it.
+        if (limit >= 8) {
+            EXPECT_EQ(system.calls.size(), reads_for_first) << limit;
+        }
+
+        TextBuffer third;
+        ASSERT_TRUE(reader->read_line(system, third)) << limit;
+        EXPECT_EQ(std::string_view(third.data(), third.size()), "6 78") << limit;
+        for (const auto& record : system.calls) {
+            if (record.call == ScriptedSystem::Call::read_bytes) {
+                EXPECT_EQ(record.size, StandardInputReader::buffer_size) << limit;
+            }
+        }
+    }
+}
+
 TEST_F(ReaderTest, CharacterSplitBetweenRefillsIsJoined) {
     system.input.input = "1\xE3\x80\x80" "2\xF0\x9F\x98\x80\n";
     system.input.read_limit = 2;
@@ -73,10 +109,18 @@ TEST_F(ReaderTest, CharacterSplitBetweenRefillsIsJoined) {
 }
 
 TEST_F(ReaderTest, MalformedLineIsCutBackToItsLengthAtTheCall) {
-    for (const std::string bad : {"\xFF\n", "\xC0\xAF", "\xED\xA0\x80\n", "1 2 \xE3\x80"}) {
+    struct Case {
+        std::string input;
+        std::size_t read_limit;
+    };
+    // Among them a character split between refills and broken in the second,
+    // and one whose bad byte shares a refill with the line feed and the next
+    // line.
+    for (const Case& c : {Case{"\xFF\n", 1}, Case{"\xC0\xAF", 1}, Case{"\xED\xA0\x80\n", 1}, Case{"1 2 \xE3\x80", 1},
+                          Case{"1 \xE3\x80" "A 2\n", 4}, Case{"1 2 \xE3\x80\n", 64}, Case{"\xE3\x80\xFF\n3 4\n", 64}}) {
         reader = std::make_unique<StandardInputReader>();
-        system.input.input = bad;
-        system.input.read_limit = 1;
+        system.input.input = c.input;
+        system.input.read_limit = c.read_limit;
         const auto [result, line] = read("kept");
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().kind(), StreamErrorKind::InvalidData);

@@ -1,17 +1,31 @@
-// How the system backs the large blocks of the growable arrays. A leaf.
+// The blocks behind the growable arrays: small ones from the heap, large ones
+// where the system can back them with large pages and move them without
+// copying. A leaf.
 #pragma once
 
 #include <cstddef>
 
 namespace sum64 {
 
-// The block is filled from its front: where the system has large pages, it
-// may back the block with them, trading a few unwritten bytes at the write
-// front for far fewer page faults.
-void prefer_large_pages(void* block, std::size_t bytes) noexcept;
+// The block of `old_bytes` (none: a null block and 0) grown to `new_bytes`,
+// of which the first `kept_bytes` are kept; null when the system refuses, and
+// the old block is then untouched. Capacity that is never written is never
+// touched.
+void* grow_block(void* block, std::size_t old_bytes, std::size_t kept_bytes, std::size_t new_bytes) noexcept;
 
-// Nothing will be written to these bytes soon: the whole pages among them
-// go back to the system, and come back zeroed if they are written later.
-void release_pages(void* first, std::size_t bytes) noexcept;
+// The bytes of the block of `block_bytes` from `written` to `needed` will be
+// written next: their pages, and those of a stretch after them, are made
+// present at once rather than one fault at a time. The end of what is ready,
+// `needed` at least.
+std::size_t prepare_for_writing(void* block, std::size_t block_bytes, std::size_t written,
+                                std::size_t needed) noexcept;
+
+// Gives back a block of `bytes` from grow_block.
+void free_block(void* block, std::size_t bytes) noexcept;
+
+// Nothing will be written past the first `written` bytes of the block soon:
+// the whole pages of a large block after them go back to the system, and
+// come back zeroed if they are written later.
+void release_unwritten_pages(void* block, std::size_t block_bytes, std::size_t written) noexcept;
 
 }  // namespace sum64
