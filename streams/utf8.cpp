@@ -3,9 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+
+#include "streams/utf8_lanes.hpp"
 
 namespace sum64 {
 namespace {
@@ -92,111 +91,6 @@ unsigned check_short(unsigned state, const unsigned char* p, const unsigned char
     return run(state, p, end);
 }
 
-// Sixteen bytes side by side; the compiler maps the operations on them to
-// the machine's vector instructions, or to plain ones where it has none.
-using Lanes = unsigned char __attribute__((vector_size(16)));
-using SignedLanes = signed char __attribute__((vector_size(16)));
-
-Lanes load(const unsigned char* p) noexcept {
-    Lanes lanes;
-    std::memcpy(&lanes, p, sizeof lanes);
-    return lanes;
-}
-
-Lanes all(unsigned char byte) noexcept { return Lanes{} + byte; }
-
-// A comparison's all-ones lanes, as bytes.
-template <typename Comparison>
-Lanes where(Comparison comparison) noexcept {
-    return reinterpret_cast<Lanes>(comparison);
-}
-
-// a - b in each lane, or 0 where b is larger: not zero exactly where a > b.
-Lanes excess(Lanes a, Lanes b) noexcept {
-#if defined(__SSE2__)
-    // The compiler's own form of this costs three instructions where the
-    // machine has one.
-    return reinterpret_cast<Lanes>(_mm_subs_epu8(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
-#else
-    return a - (a < b ? a : b);
-#endif
-}
-
-// Not zero in the lanes of the 16 bytes from `at` that break RFC 3629,
-// judged with the three bytes before them, which must be readable. A
-// byte's verdict depends only on those four bytes, so the chunks need no
-// state between them; a sequence cut short at the end shows in no lane.
-[[gnu::always_inline]] inline Lanes faults(const unsigned char* at) noexcept {
-    const Lanes byte = load(at);
-    const Lanes before = load(at - 1);
-    // A byte is a continuation (80..BF) exactly when a lead less than four
-    // bytes back reaches it: C0..FF one back, E0..FF two, F0..FF three.
-    const Lanes continuation = where(reinterpret_cast<SignedLanes>(byte) < -64);
-    const Lanes due = excess(before, all(0xBF)) | excess(load(at - 2), all(0xDF)) | excess(load(at - 3), all(0xEF));
-    const Lanes misplaced = where(continuation == where(due == 0));
-    // C0 and C1 open only overlong forms; F5..FF open nothing.
-    const Lanes never = where((byte & 0xFE) == 0xC0) | excess(byte, all(0xF4));
-    // After E0 and F0 the smallest second bytes make overlong forms (below
-    // A0 and 90); after ED and F4 the largest make surrogates or go above
-    // U+10FFFF (above 9F and 8F). Bit 4 sets F0 and F4 apart.
-    const Lanes shift = before & 0x10;
-    const Lanes too_low = where((before & 0xEF) == 0xE0) & excess(0xA0 - shift, byte);
-    const Lanes too_high = where((before == 0xED) | (before == 0xF4)) & excess(byte, 0x9F - shift);
-    return misplaced | never | too_low | too_high;
-}
-
-bool any(Lanes lanes) noexcept {
-    std::uint64_t halves[2];
-    std::memcpy(halves, &lanes, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
-}
-
-constexpr std::ptrdiff_t block_bytes = 4 * chunk_bytes;
-
-// Well-formed text is mostly ASCII in long stretches, or not at all; the
-// lanes skip the ASCII ones 64 bytes at a time.
-bool is_ascii_block(const unsigned char* at) noexcept {
-    return !any((load(at) | load(at + 16) | load(at + 32) | load(at + 48)) & 0x80);
-}
-
-// For an ASCII byte at `at`: whether a character begun before it is still
-// open, the one fault that such a byte can show.
-bool open_before(const unsigned char* at) noexcept { return at[-1] >= 0xC0 || at[-2] >= 0xE0 || at[-3] >= 0xF0; }
-
-// What the lanes found so far: faults, or a character open before ASCII.
-struct Findings {
-    Lanes faults{};
-    bool open = false;
-};
-
-[[gnu::always_inline]] inline void check_block(const unsigned char* at, Findings& found) noexcept {
-    if (is_ascii_block(at)) {
-        found.open |= open_before(at);
-    } else {
-        found.faults |= faults(at) | faults(at + 16) | faults(at + 32) | faults(at + 48);
-    }
-}
-
-// Whether the bytes from `begin` to `end`, at least a block of them, break
-// RFC 3629 anywhere, a character starting at `begin`; a sequence cut short
-// at the end is no fault.
-bool has_faults(const unsigned char* begin, const unsigned char* end) noexcept {
-    Findings found;
-    // The bytes before `begin` are not ours to read, and whatever they were
-    // they closed their characters: three ASCII bytes stand in for them.
-    unsigned char first[3 + block_bytes] = {};
-    std::memcpy(first + 3, begin, block_bytes);
-    check_block(first + 3, found);
-    const unsigned char* at = begin + block_bytes;
-    for (; end - at >= block_bytes; at += block_bytes) check_block(at, found);
-    if (at != end) {
-        for (; end - at > chunk_bytes; at += chunk_bytes) found.faults |= faults(at);
-        // The last chunk ends at the end, over bytes already checked.
-        found.faults |= faults(end - chunk_bytes);
-    }
-    return found.open || any(found.faults);
-}
-
 // The automaton's state at the end of bytes without faults from `begin`:
 // that of the last character begun, which starts at most three bytes back
 // unless it is complete.
@@ -216,11 +110,11 @@ void Utf8Check::add(std::string_view piece) noexcept {
     // A character left open by the piece before is finished first.
     for (; state_ != accept && state_ != reject && p != end; ++p) state_ = run(state_, p, p + 1);
     if (state_ != accept) return;
-    if (end - p < block_bytes) {
+    if (end - p < utf8_lanes_from) {
         state_ = check_short(accept, p, end);
         return;
     }
-    state_ = has_faults(p, end) ? reject : state_at_end(p, end);
+    state_ = has_utf8_fault(p, end) ? reject : state_at_end(p, end);
 }
 
 bool Utf8Check::well_formed() const noexcept { return state_ == accept; }
