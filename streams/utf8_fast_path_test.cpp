@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "streams/utf8.hpp"
+#include "streams/utf8_lanes.hpp"
 #include "tests/reference/utf8_reference.hpp"
 
 namespace sum64 {
@@ -121,6 +122,26 @@ TEST(Utf8FastPath, SequencesAroundTheEdgesOfLongTexts) {
                     expect_same(wide);
                 }
             }
+        }
+    }
+}
+
+// The lanes alone, where the reader leaves the last bytes of a piece to the
+// automaton: a sequence cut short at the end is no fault, since the next
+// piece may complete it, but a last byte that nothing can complete is one.
+TEST(Utf8Lanes, LeaveASequenceCutShortOpenButFaultALastByteThatOpensNothing) {
+    const std::vector<std::pair<std::string, bool>> endings = {
+        {"a", false},           {"\xC2", false},        {"\xE3\x80", false}, {"\xE0\xA0", false},
+        {"\xED\x9F", false},    {"\xF0\x9F\x98", false}, {"\xF4\x8F\xBF", false}, {"\xF4", false},
+        {"\xC0", true},        {"\xC1", true},         {"\xF5", true},      {"\xFF", true},
+        {"\x80", true},        {"\xE0\x9F", true},     {"\xED\xA0", true},  {"\xF0\x8F", true},
+        {"\xF4\x90", true},    {"\xC2\x41", true},     {"\xE3\x80\x80\x80", true},
+    };
+    for (const auto& [ending, fault] : endings) {
+        for (const std::size_t size : {64uz, 70uz, 126uz, 127uz, 128uz}) {
+            const std::string text = std::string(size - ending.size(), 'a') + ending;
+            const std::vector<unsigned char> bytes(text.begin(), text.end());
+            EXPECT_EQ(has_utf8_fault(bytes.data(), bytes.data() + bytes.size()), fault) << size << " bytes";
         }
     }
 }
