@@ -80,8 +80,10 @@ bool all_ascii(const unsigned char* p) noexcept {
 
 bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
 
-// The automaton alone, for pieces too short for the lanes.
-unsigned check_short(unsigned state, const unsigned char* p, const unsigned char* end) noexcept {
+// The automaton alone, from between characters, for pieces too short for
+// the lanes.
+unsigned check_short(const unsigned char* p, const unsigned char* end) noexcept {
+    unsigned state = accept;
     for (; end - p >= chunk_bytes; p += chunk_bytes) {
         // Most text is ASCII: between characters, it needs no automaton.
         if (state == accept && all_ascii(p)) continue;
@@ -91,9 +93,9 @@ unsigned check_short(unsigned state, const unsigned char* p, const unsigned char
     return run(state, p, end);
 }
 
-// The automaton's state at the end of bytes without faults from `begin`:
-// that of the last character begun, which starts at most three bytes back
-// unless it is complete.
+// The automaton's state at `end`, after bytes from `begin` in which the
+// lanes found no fault: that of the last character begun, which starts at
+// most three bytes back unless it is complete.
 unsigned state_at_end(const unsigned char* begin, const unsigned char* end) noexcept {
     for (auto at = end; at != begin && end - at < 3;) {
         --at;
@@ -111,7 +113,7 @@ void Utf8Check::add(std::string_view piece) noexcept {
     for (; state_ != accept && state_ != reject && p != end; ++p) state_ = run(state_, p, p + 1);
     if (state_ != accept) return;
     if (end - p < utf8_lanes_from) {
-        state_ = check_short(accept, p, end);
+        state_ = check_short(p, end);
         return;
     }
     state_ = has_utf8_fault(p, end) ? reject : state_at_end(p, end);

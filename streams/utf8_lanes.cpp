@@ -95,6 +95,7 @@ Lanes never_right(Lanes bytes) noexcept { return where((bytes & 0xFE) == 0xC0) |
     return out_of_range(at) | out_of_range(at + 16) | out_of_range(at + 32) | out_of_range(at + 48);
 }
 
+// ASCII holds no fault of its own, so whole blocks of it are passed over.
 bool is_ascii_block(const unsigned char* at) noexcept {
     return !any((load(at) | load(at + 16) | load(at + 32) | load(at + 48)) & 0x80);
 }
