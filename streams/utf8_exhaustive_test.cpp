@@ -29,6 +29,7 @@ const Placement across_a_chunk_edge = {30, 40};
 const Placement across_the_first_block_edge = {62, 60};
 const Placement across_a_later_block_edge = {126, 60};
 const Placement at_the_end = {70, 0};
+const Placement across_the_first_block_edge_to_the_end = {62, 0};
 
 struct Sweep {
     std::size_t well_formed = 0;
@@ -80,7 +81,7 @@ TEST(Utf8CheckExhaustive, EverySequenceOfOneToThreeBytes) {
 
 TEST(Utf8CheckExhaustive, EveryFourByteSequenceWithAFourByteLead) {
     // F0..F4 open nothing shorter: exactly U+10000..U+10FFFF pass.
-    const Sweep result = sweep(4, 0xF0000000u, 0xF4FFFFFFu, {alone, across_a_later_block_edge});
+    const Sweep result = sweep(4, 0xF0000000u, 0xF4FFFFFFu, {alone, across_the_first_block_edge_to_the_end});
     EXPECT_EQ(result.differences, 0u) << std::hex << "first at " << result.first_difference << std::dec << " after "
                                       << result.first_difference_before << " bytes";
     EXPECT_EQ(result.well_formed, 0x100000u);
