@@ -90,7 +90,7 @@ TEST(Utf8FastPath, RandomMixesOfCharactersAndStrayBytes) {
     std::mt19937 random(5);
     for (int text_number = 0; text_number < 20000; ++text_number) {
         std::string text;
-        // Up to about 40 bytes for the automaton alone, up to some hundreds for the lanes.
+        // A few pieces, mostly for the automaton alone, or many, for the lanes.
         const std::size_t count = random() % (text_number % 4 == 0 ? 16 : 120);
         for (std::size_t i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
         if (text_number % 2 == 1) text.insert(random() % (text.size() + 1), strays[random() % strays.size()]);
@@ -126,9 +126,9 @@ TEST(Utf8FastPath, SequencesAroundTheEdgesOfLongTexts) {
     }
 }
 
-// The lanes alone, where the reader leaves the last bytes of a piece to the
-// automaton: a sequence cut short at the end is no fault, since the next
-// piece may complete it, but a last byte that nothing can complete is one.
+// The lanes alone at the end of what they are given: a sequence cut short
+// there is no fault, since the next piece may complete it, but a last byte
+// that nothing can complete is one.
 TEST(Utf8Lanes, LeaveASequenceCutShortOpenButFaultALastByteThatOpensNothing) {
     const std::vector<std::pair<std::string, bool>> endings = {
         {"a", false},           {"\xC2", false},        {"\xE3\x80", false}, {"\xE0\xA0", false},
