@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "streams/utf8_lanes.hpp"
+
 namespace sum64 {
 namespace {
 
@@ -62,15 +64,13 @@ constexpr std::array<std::uint64_t, 256> rows = [] {
 
 constexpr unsigned state_bits = 63;
 
-unsigned run(unsigned state, const unsigned char* p, std::size_t count) noexcept {
+unsigned run(unsigned state, const unsigned char* p, const unsigned char* end) noexcept {
     std::uint64_t current = state;
-    for (std::size_t i = 0; i < count; ++i) current = rows[p[i]] >> (current & state_bits);
+    for (; p != end; ++p) current = rows[*p] >> (current & state_bits);
     return static_cast<unsigned>(current & state_bits);
 }
 
 constexpr std::ptrdiff_t chunk_bytes = 16;
-// Below this, a piece is not worth cutting in two.
-constexpr std::size_t two_halves_from = 256;
 
 bool all_ascii(const unsigned char* p) noexcept {
     std::uint64_t words[2];
@@ -80,56 +80,43 @@ bool all_ascii(const unsigned char* p) noexcept {
 
 bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
 
-// The state after the bytes from p to end, starting from `state`.
-unsigned check_from(unsigned state, const unsigned char* p, const unsigned char* end) noexcept {
+// The automaton alone, from between characters, for pieces too short for
+// the lanes.
+unsigned check_short(const unsigned char* p, const unsigned char* end) noexcept {
+    unsigned state = accept;
     for (; end - p >= chunk_bytes; p += chunk_bytes) {
         // Most text is ASCII: between characters, it needs no automaton.
         if (state == accept && all_ascii(p)) continue;
-        state = run(state, p, chunk_bytes);
+        state = run(state, p, p + chunk_bytes);
         if (state == reject) return state;
     }
-    return run(state, p, static_cast<std::size_t>(end - p));
+    return run(state, p, end);
+}
+
+// The automaton's state at `end`, after bytes from `begin` in which the
+// lanes found no fault: that of the last character begun, which starts at
+// most three bytes back unless it is complete.
+unsigned state_at_end(const unsigned char* begin, const unsigned char* end) noexcept {
+    for (auto at = end; at != begin && end - at < 3;) {
+        --at;
+        if (!is_continuation(*at)) return run(accept, at, end);
+    }
+    return accept;
 }
 
 }  // namespace
 
 void Utf8Check::add(std::string_view piece) noexcept {
-    const auto p = reinterpret_cast<const unsigned char*>(piece.data());
+    auto p = reinterpret_cast<const unsigned char*>(piece.data());
     const auto end = p + piece.size();
-    if (state_ == reject) return;
-    if (piece.size() < two_halves_from) {
-        state_ = check_from(state_, p, end);
+    // A character left open by the piece before is finished first.
+    for (; state_ != accept && state_ != reject && p != end; ++p) state_ = run(state_, p, p + 1);
+    if (state_ != accept) return;
+    if (end - p < utf8_lanes_from) {
+        state_ = check_short(p, end);
         return;
     }
-    // The steps of the automaton form one chain, each waiting for the last;
-    // two halves checked side by side keep the machine twice as busy. The
-    // second half starts where a character starts, and well-formed text has
-    // one among any four bytes. Four continuation bytes are ill-formed from
-    // any state, and a character left open before a byte that starts one is
-    // ill-formed too: so the halves give the verdict of the whole.
-    auto middle = p + piece.size() / 2;
-    for (int tries = 0; is_continuation(*middle); ++middle) {
-        if (++tries == 4) {
-            state_ = reject;
-            return;
-        }
-    }
-    unsigned first = state_;
-    unsigned second = accept;
-    auto at_first = p;
-    auto at_second = middle;
-    for (; middle - at_first >= chunk_bytes && end - at_second >= chunk_bytes;
-         at_first += chunk_bytes, at_second += chunk_bytes) {
-        if (first != accept || !all_ascii(at_first)) first = run(first, at_first, chunk_bytes);
-        if (second != accept || !all_ascii(at_second)) second = run(second, at_second, chunk_bytes);
-        if (first == reject || second == reject) {
-            state_ = reject;
-            return;
-        }
-    }
-    first = check_from(first, at_first, middle);
-    second = check_from(second, at_second, end);
-    state_ = first == accept ? second : reject;
+    state_ = has_utf8_fault(p, end) ? reject : state_at_end(p, end);
 }
 
 bool Utf8Check::well_formed() const noexcept { return state_ == accept; }

@@ -61,7 +61,7 @@ TEST(Utf8Check, Table) {
 }
 
 TEST(Utf8Check, FaultsAtEveryOffsetOfTheAsciiFastPath) {
-    for (std::size_t offset = 0; offset < 40; ++offset) {
+    for (std::size_t offset = 0; offset < 140; ++offset) {
         for (const std::string bad : {"\xFF", "\xE3\x80", "\xED\xA0\x80", "\xC0\x80"}) {
             std::string bytes(offset, 'a');
             bytes += bad;

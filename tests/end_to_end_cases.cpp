@@ -71,6 +71,11 @@ std::vector<Case> make_cases() {
         failure("encoded surrogate", "\xED\xA0\x80 1 2\n", invalid_utf8),
         failure("truncated at the end", "1 2 \xE3\x80", invalid_utf8),
         failure("above U+10FFFF", "1 2 \xF4\x90\x80\x80\n", invalid_utf8),
+        // Inside a long line, and across the reader's 12288-byte refills.
+        failure("surrogate deep in a long line", long_line(100000).insert(50003, "\xED\xA0\x80"), invalid_utf8),
+        failure("overlong form across refills", "3 4" + std::string(12284, ' ') + "\xE0\x9F\xBF 5\n", invalid_utf8),
+        failure("long line ending inside a character", long_line(30000).substr(0, 29999) + "\xF0\x9F\x98",
+                invalid_utf8),
 
         bad_token("third token bad", "1 2 x\n", "InvalidDigit"),
         bad_token("third token too large", "1 2 99999999999999999999\n", "PosOverflow"),

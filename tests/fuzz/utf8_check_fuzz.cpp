@@ -1,4 +1,6 @@
-// The reader's UTF-8 check against the byte-by-byte grammar of RFC 3629.
+// The reader's UTF-8 check against the byte-by-byte grammar of RFC 3629, on
+// the whole input and on the same bytes in pieces, as refills bring them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -9,7 +11,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    sum64::fuzz::require(sum64::is_well_formed_utf8(bytes) == sum64::reference::is_well_formed_utf8(bytes),
-                         "is_well_formed_utf8");
+    const bool well_formed = sum64::reference::is_well_formed_utf8(bytes);
+    sum64::fuzz::require(sum64::is_well_formed_utf8(bytes) == well_formed, "is_well_formed_utf8");
+    if (size == 0) return 0;
+    // The first byte sets the pieces' length: short ones for the automaton,
+    // long ones for the lanes, and characters cut anywhere between them.
+    const std::size_t length = std::size_t{data[0]} + 1;
+    sum64::Utf8Check check;
+    for (std::size_t at = 0; at < size; at += length) check.add(bytes.substr(at, length));
+    sum64::fuzz::require(check.well_formed() == well_formed, "Utf8Check in pieces");
     return 0;
 }
