@@ -20,24 +20,19 @@ constexpr std::size_t trailing_digits = 16;
 constexpr std::ptrdiff_t read_behind = 3 * 8;
 
 // The value of a token of an optional sign and up to 19 digits whose value
-// is in range, or false: every other token, and one too near the line's
-// start to be read in whole words, goes to parse_integer_token, which also
-// gives the exact error. Up to sixteen digits, every length takes the same
-// steps, so the lengths of a mixed list seldom make a branch guess wrong.
-[[gnu::always_inline]] inline bool plain_value(const char* token, const char* stop, const char* line_start,
+// is in range, or false: every other token, and one that ends before
+// `words_from` and so too near the line's start to be read in whole words,
+// goes to parse_integer_token, which also gives the exact error. Up to
+// sixteen digits, every length takes the same steps, so the lengths of a
+// mixed list seldom make a branch guess wrong.
+[[gnu::always_inline]] inline bool plain_value(const char* token, const char* stop, std::uintptr_t words_from,
                                                std::int64_t& value) noexcept {
     const auto length = static_cast<std::size_t>(stop - token);
-    // A lone digit is the commonest token of long lists, and needs no words.
-    if (length == 1) {
-        const unsigned digit = static_cast<unsigned char>(token[0]) - unsigned{'0'};
-        value = digit;
-        return digit <= 9;
-    }
     const char first = token[0];
     const bool negative = first == '-';
     const std::size_t sign_length = static_cast<std::size_t>(negative) | static_cast<std::size_t>(first == '+');
     const std::size_t count = length - sign_length;
-    if (count - 1 >= most_plain_digits || stop - line_start < read_behind) return false;
+    if (count - 1 >= most_plain_digits || reinterpret_cast<std::uintptr_t>(stop) < words_from) return false;
     // The last sixteen digits at once; before them, up to three more, which
     // few tokens of a mixed list have.
     std::uint64_t magnitude;
@@ -72,8 +67,9 @@ std::expected<void, IntegerParseError> append_token_values(std::string_view line
     std::int64_t* values = staged;
     std::int64_t* value = values;
     IntegerParseError failure{};
+    const std::uintptr_t words_from = reinterpret_cast<std::uintptr_t>(line.data()) + read_behind;
     const auto take = [&](const char* start, const char* stop) __attribute__((always_inline)) {
-        if (plain_value(start, stop, line.data(), *value)) [[likely]] {
+        if (plain_value(start, stop, words_from, *value)) [[likely]] {
             ++value;
             return true;
         }
