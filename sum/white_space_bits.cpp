@@ -46,6 +46,7 @@ struct WideFormStarts {
 
 WideFormStarts wide_form_starts(const char* block) noexcept {
     WideFormStarts starts{0, 0};
+#pragma GCC unroll 4
     for (unsigned part = 0; part < 4; ++part) {
         ByteLanes first;
         ByteLanes second;

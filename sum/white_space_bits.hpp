@@ -41,20 +41,21 @@ inline std::uint32_t top_bits(ByteLanes lanes) noexcept { return top_bits_portab
 
 struct AsciiBits {
     std::uint64_t white;  // the ASCII white space: tab to carriage return, space
-    std::uint64_t high;   // bytes of code points above U+007F
+    bool beyond_ascii;    // some byte belongs to a code point above U+007F
 };
 
 inline AsciiBits ascii_bits(const char* block) noexcept {
-    AsciiBits bits{0, 0};
+    ByteLanes parts[4];
+    std::memcpy(parts, block, sizeof parts);
+    std::uint64_t white = 0;
+#pragma GCC unroll 4
     for (unsigned part = 0; part < 4; ++part) {
-        ByteLanes bytes;
-        std::memcpy(&bytes, block + 16 * part, sizeof bytes);
+        const ByteLanes bytes = parts[part];
         // The tab moved to 0 and compared unsigned: 0x09..0x0D in one test.
-        const auto white = (bytes == ' ') | ((bytes - '\t') < 5);
-        bits.white |= std::uint64_t{top_bits(reinterpret_cast<ByteLanes>(white))} << (16 * part);
-        bits.high |= std::uint64_t{top_bits(bytes)} << (16 * part);
+        const auto lanes = (bytes == ' ') | ((bytes - '\t') < 5);
+        white |= std::uint64_t{top_bits(reinterpret_cast<ByteLanes>(lanes))} << (16 * part);
     }
-    return bits;
+    return {white, top_bits(parts[0] | parts[1] | parts[2] | parts[3]) != 0};
 }
 
 // Blocks with a byte above 0x7F, whose ASCII white space is known, and the
@@ -69,7 +70,7 @@ std::uint64_t white_space_bits_at_end(const char* block, const char* end, bool f
 inline std::uint64_t white_space_bits(const char* block, const char* end, bool follows_block) noexcept {
     if (end - block >= static_cast<std::ptrdiff_t>(bytes_per_block)) {
         const AsciiBits bits = ascii_bits(block);
-        if (bits.high == 0) return bits.white;
+        if (!bits.beyond_ascii) return bits.white;
         return white_space_bits_beyond_ascii(block, end, follows_block, bits.white);
     }
     return white_space_bits_at_end(block, end, follows_block);
