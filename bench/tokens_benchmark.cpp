@@ -1,12 +1,12 @@
-// split_tokens alone, and the run's loop over it: every token converted and
-// kept, as the sum command does.
+// split_tokens alone, and the plain loop over it: every token converted and
+// kept one by one, the work that the run's walk over the line does at once.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "bench/line_generator.hpp"
-#include "sum/growable_array.hpp"
 #include "sum/integer_token.hpp"
 #include "sum/tokens.hpp"
 
@@ -34,7 +34,7 @@ void split_tokens_of(benchmark::State& state, LineKind kind) {
 void split_parse_keep(benchmark::State& state, LineKind kind) {
     const auto line = generate_line(kind, line_size);
     for (auto _ : state) {
-        GrowableArray<std::int64_t> numbers;
+        std::vector<std::int64_t> numbers;
         for (const std::string_view token : split_tokens(line.bytes)) {
             const auto value = parse_integer_token(token);
             if (!value) state.SkipWithError("a generated token did not parse");

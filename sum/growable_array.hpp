@@ -29,11 +29,6 @@ public:
     const T* data() const noexcept { return items_; }
     const T& operator[](std::size_t index) const noexcept { return items_[index]; }
 
-    void push_back(T item) {
-        if (size_ == ready_) prepare(1);
-        items_[size_++] = item;
-    }
-
     void append(std::span<const T> more) {
         if (more.empty()) return;
         if (ready_ - size_ < more.size()) prepare(more.size());

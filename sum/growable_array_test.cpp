@@ -45,7 +45,7 @@ TEST(GrowableArray, TextSurvivesRefillsReleaseAndLaterGrowth) {
         for (std::size_t i = 0; i < text.size(); ++i) ASSERT_EQ(text[i], byte_at(i)) << until << " at " << i;
     }
     text.truncate(7);
-    text.push_back('!');
+    text.append(std::span("!", 1));
     ASSERT_EQ(std::string_view(text.data(), text.size()), "abcdefg!");
 }
 
