@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstddef>
-#include <optional>
 #include <span>
 
 #include "sum/digit_words.hpp"
@@ -68,6 +67,7 @@ std::expected<void, IntegerParseError> append_token_values(std::string_view line
     std::int64_t* value = values;
     IntegerParseError failure{};
     const std::uintptr_t words_from = reinterpret_cast<std::uintptr_t>(line.data()) + read_behind;
+    // Forced inline: a call per token would cost more than its conversion.
     const auto take = [&](const char* start, const char* stop) __attribute__((always_inline)) {
         if (plain_value(start, stop, words_from, *value)) [[likely]] {
             ++value;
