@@ -10,29 +10,12 @@
 
 #include "sum/tokens.hpp"
 #include "tests/reference/tokens_reference.hpp"
+#include "tests/reference/utf8_reference.hpp"
 
 namespace sum64 {
 namespace {
 
-std::string utf8(char32_t point) {
-    std::string bytes;
-    if (point < 0x80) {
-        bytes += static_cast<char>(point);
-    } else if (point < 0x800) {
-        bytes += static_cast<char>(0xC0 | (point >> 6));
-        bytes += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        bytes += static_cast<char>(0xE0 | (point >> 12));
-        bytes += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xF0 | (point >> 18));
-        bytes += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        bytes += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (point & 0x3F));
-    }
-    return bytes;
-}
+using reference::utf8_of;
 
 std::vector<std::string_view> split_fast(std::string_view line) {
     std::vector<std::string_view> tokens;
@@ -80,8 +63,8 @@ TEST(TokensFastPath, RandomMixesOfWhiteSpaceAndLookAlikes) {
         const std::size_t pieces = random() % 80;
         for (std::size_t i = 0; i < pieces; ++i) {
             switch (random() % 4) {
-            case 0: line += utf8(white_space[random() % white_space.size()]); break;
-            case 1: line += utf8(look_alikes[random() % look_alikes.size()]); break;
+            case 0: line += utf8_of(white_space[random() % white_space.size()]); break;
+            case 1: line += utf8_of(look_alikes[random() % look_alikes.size()]); break;
             default: line += std::string(random() % 12, static_cast<char>('0' + random() % 10)); break;
             }
         }
@@ -96,7 +79,7 @@ TEST(TokensFastPath, EveryCodePointAcrossEveryBlockEdge) {
         // The code point starts at every offset around the first block edges
         // and the line ends at, before or after it.
         for (std::size_t offset = 50; offset <= 132; ++offset) {
-            const std::string encoded = utf8(point);
+            const std::string encoded = utf8_of(point);
             std::string line = std::string(offset, '1') + encoded + "2";
             expect_same(line);
             expect_same(std::string(offset, ' ') + encoded);
@@ -116,7 +99,7 @@ TEST(TokensFastPath, TokensAndRunsOfWhiteSpaceOfEveryLength) {
         for (std::size_t gap = 1; gap <= 70; gap += 3) {
             for (const char32_t space : {char32_t{' '}, char32_t{0x3000}, char32_t{0xA0}, char32_t{0x2028}}) {
                 std::string separator;
-                for (std::size_t i = 0; i < gap; ++i) separator += utf8(space);
+                for (std::size_t i = 0; i < gap; ++i) separator += utf8_of(space);
                 std::string line;
                 for (int repeat = 0; repeat < 4; ++repeat) line += std::string(token, '8') + separator;
                 expect_same(line);
@@ -130,7 +113,7 @@ TEST(TokensFastPath, LinesWithoutTokens) {
     for (std::size_t length = 0; length <= 200; ++length) {
         expect_same(std::string(length, ' '));
         std::string wide;
-        for (std::size_t i = 0; i < length; ++i) wide += utf8(white_space[i % white_space.size()]);
+        for (std::size_t i = 0; i < length; ++i) wide += utf8_of(white_space[i % white_space.size()]);
         expect_same(wide);
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sum/white_space.hpp"
+#include "tests/reference/utf8_reference.hpp"
 
 namespace sum64 {
 namespace {
@@ -19,18 +20,6 @@ TEST(WhiteSpaceBits, TopBitsAgreeWithThePortableGathering) {
         for (unsigned lane = 0; lane < 16; ++lane) lanes[lane] = static_cast<unsigned char>(random());
         ASSERT_EQ(top_bits(lanes), top_bits_portably(lanes));
     }
-}
-
-std::string utf8(char32_t point) {
-    std::string bytes;
-    if (point < 0x800) {
-        bytes += static_cast<char>(0xC0 | (point >> 6));
-    } else {
-        bytes += static_cast<char>(0xE0 | (point >> 12));
-        bytes += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    }
-    bytes += static_cast<char>(0x80 | (point & 0x3F));
-    return bytes;
 }
 
 // The bits of the line's blocks from the first on, as one string of '1' for
@@ -50,7 +39,7 @@ std::string bits_of(const std::string& line) {
 TEST(WhiteSpaceBits, EveryCodePointOfTwoAndThreeBytesAtEveryKindOfPlace) {
     for (char32_t point = 0x80; point <= 0xFFFF; ++point) {
         if (point >= 0xD800 && point <= 0xDFFF) continue;
-        const std::string encoded = utf8(point);
+        const std::string encoded = reference::utf8_of(point);
         const char mark = is_white_space(point) ? '1' : '0';
         for (const std::size_t offset : {64u, 78u, 79u, 126u, 127u}) {
             for (const std::size_t after : {0u, 1u, 2u, 80u}) {

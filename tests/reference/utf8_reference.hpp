@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace sum64::reference {
@@ -12,5 +13,8 @@ bool is_well_formed_utf8(std::string_view bytes);
 // The length of the sequence that the byte opens, by the grammar: 1 to 4, or
 // 0 for a byte that opens none.
 std::size_t sequence_length(unsigned char lead);
+
+// The UTF-8 form of a code point up to U+10FFFF, for building test texts.
+std::string utf8_of(char32_t point);
 
 }  // namespace sum64::reference
