@@ -76,6 +76,17 @@ inline std::optional<std::uint64_t> long_digits_value(const char* p, std::size_t
     return head * powers_of_ten[third_count] + eight_digits_value(third);
 }
 
+// The value of the `count` (1 to 3) bytes that end at `end` as digits, or
+// false when one of them is not a digit; the four bytes before `end` must
+// be readable. One step of pairs leaves the first of three digits in byte
+// 0 and the last two together in byte 2.
+inline bool three_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
+    const auto values = digit_values(load_in_reading_order<std::uint32_t>(end - 4), last_bytes[count] >> 32);
+    const std::uint64_t pairs = values * 10 + (values >> 8);
+    value = (pairs & 0xFF) * 100 + ((pairs >> 16) & 0xFF);
+    return not_digits(values) == 0;
+}
+
 // The value of the `count` (0 to 16) bytes that end at `end` as digits, or
 // false when one of them is not a digit; the sixteen bytes before `end`
 // must be readable. In two plain words, on any machine.

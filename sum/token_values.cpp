@@ -16,7 +16,10 @@ constexpr std::size_t most_plain_digits = 19;
 constexpr std::size_t trailing_digits = 16;
 
 // The bytes before a token that a conversion of it may read.
-constexpr std::ptrdiff_t read_behind = 3 * 8;
+constexpr std::ptrdiff_t read_behind = trailing_digits + 4;
+
+// Values written in place before the numbers take them in.
+constexpr std::size_t spare_values = 1024;
 
 // The value of a token of an optional sign and up to 19 digits whose value
 // is in range, or false: every other token, and one that ends before
@@ -37,9 +40,9 @@ constexpr std::ptrdiff_t read_behind = 3 * 8;
     std::uint64_t magnitude;
     if (!trailing_digits_value(stop, count < trailing_digits ? count : trailing_digits, magnitude)) return false;
     if (count > trailing_digits) {
-        const auto head = digit_values(load_in_reading_order<std::uint64_t>(stop - 24), last_bytes[count - trailing_digits]);
-        if (not_digits(head) != 0) return false;
-        magnitude += eight_digits_value(head) * (powers_of_ten[8] * powers_of_ten[8]);
+        std::uint64_t head;
+        if (!three_digits_value(stop - trailing_digits, count - trailing_digits, head)) return false;
+        magnitude += head * (powers_of_ten[8] * powers_of_ten[8]);
     }
     // Only nineteen digits can leave the range, and the test is exact for all.
     const std::uint64_t limit = (std::uint64_t{1} << 63) - 1 + static_cast<std::uint64_t>(negative);
@@ -59,12 +62,14 @@ std::expected<void, IntegerParseError> append_token_values(std::string_view line
     const char* const end = block + line.size();
     const char* open = nullptr;  // the start of a token that runs past the block
     std::uint64_t last_was_token = 0;
-    // A block's values go straight into the numbers when they have room for
-    // any block; otherwise they are appended together, so that growth
+    // Values go straight into the numbers' spare room, taken for many
+    // blocks at once, while it has room for a whole block; otherwise each
+    // block's values are staged and appended together, so that growth
     // happens at the same counts as with one append per token.
     std::int64_t staged[bytes_per_block];
     std::int64_t* values = staged;
     std::int64_t* value = values;
+    std::int64_t* room_end = staged + bytes_per_block;
     IntegerParseError failure{};
     const std::uintptr_t words_from = reinterpret_cast<std::uintptr_t>(line.data()) + read_behind;
     // Forced inline: a call per token would cost more than its conversion.
@@ -81,13 +86,21 @@ std::expected<void, IntegerParseError> append_token_values(std::string_view line
         *value++ = *parsed;
         return true;
     };
-    const auto append_values = [&] {
+    const auto keep_values = [&] {
         if (values == staged) {
             numbers.append(std::span(values, value));
         } else {
             numbers.extend(static_cast<std::size_t>(value - values));
         }
-        values = numbers.room() >= bytes_per_block ? numbers.spare(bytes_per_block) : staged;
+        const std::size_t room = numbers.room();
+        if (room >= bytes_per_block) {
+            const std::size_t count = room < spare_values ? room : spare_values;
+            values = numbers.spare(count);
+            room_end = values + count;
+        } else {
+            values = staged;
+            room_end = staged + bytes_per_block;
+        }
         value = values;
     };
     for (bool follows_block = false; block < end; block += bytes_per_block, follows_block = true) {
@@ -98,7 +111,7 @@ std::expected<void, IntegerParseError> append_token_values(std::string_view line
         last_was_token = ~white >> 63;
         bool converted = true;
         if (open != nullptr && stops != 0) {
-            converted = take(open, block + std::countr_zero(stops));
+            converted = take(open, block + lowest_bit(stops));
             stops &= stops - 1;
             open = nullptr;
         }
@@ -107,25 +120,30 @@ std::expected<void, IntegerParseError> append_token_values(std::string_view line
         // after it go the general way.
         if (converted && stops == starts << 1 && (starts >> 63) == 0) {
             for (; starts != 0; starts &= starts - 1) {
-                const unsigned digit = static_cast<unsigned char>(block[std::countr_zero(starts)]) - unsigned{'0'};
+                const unsigned digit = static_cast<unsigned char>(block[lowest_bit(starts)]) - unsigned{'0'};
                 if (digit > 9) break;
                 *value++ = digit;
             }
             stops = starts << 1;
         }
         for (; converted && stops != 0; stops &= stops - 1, starts &= starts - 1) {
-            converted = take(block + std::countr_zero(starts), block + std::countr_zero(stops));
+            converted = take(block + lowest_bit(starts), block + lowest_bit(stops));
         }
-        append_values();
-        if (!converted) return std::unexpected(failure);
-        if (starts != 0) open = block + std::countr_zero(starts);
+        if (!converted) {
+            keep_values();
+            return std::unexpected(failure);
+        }
+        if (room_end - value < static_cast<std::ptrdiff_t>(bytes_per_block)) keep_values();
+        if (starts != 0) open = block + lowest_bit(starts);
     }
     // A token that runs to the line's end, where a block ends too.
     if (open != nullptr) {
         const bool converted = take(open, end);
-        append_values();
+        keep_values();
         if (!converted) return std::unexpected(failure);
+        return {};
     }
+    keep_values();
     return {};
 }
 

@@ -58,6 +58,10 @@ inline AsciiBits ascii_bits(const char* block) noexcept {
     return {white, top_bits(parts[0] | parts[1] | parts[2] | parts[3]) != 0};
 }
 
+// The index of the lowest bit set; `bits` is never 0, so no case is made
+// for it.
+inline std::size_t lowest_bit(std::uint64_t bits) noexcept { return static_cast<unsigned>(__builtin_ctzll(bits)); }
+
 // Blocks with a byte above 0x7F, whose ASCII white space is known, and the
 // last, shorter block.
 std::uint64_t white_space_bits_beyond_ascii(const char* block, const char* end, bool follows_block,
