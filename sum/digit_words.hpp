@@ -87,10 +87,11 @@ inline bool three_digits_value(const char* end, std::size_t count, std::uint64_t
     return not_digits(values) == 0;
 }
 
-// The value of the `count` (0 to 16) bytes that end at `end` as digits, or
-// false when one of them is not a digit; the sixteen bytes before `end`
-// must be readable. In two plain words, on any machine.
+// The value of the last `count` bytes, at most sixteen, of the sixteen that
+// end at `end` as digits, or false when one of them is not a digit. A
+// larger `count` takes all sixteen. In two plain words, on any machine.
 inline bool trailing_digits_value_portably(const char* end, std::size_t count, std::uint64_t& value) noexcept {
+    if (count > 16) count = 16;
     const std::size_t last_count = count < 8 ? count : 8;
     const auto last = digit_values(load_in_reading_order<std::uint64_t>(end - 8), last_bytes[last_count]);
     const auto first = digit_values(load_in_reading_order<std::uint64_t>(end - 16), last_bytes[count - last_count]);
@@ -102,26 +103,29 @@ inline bool trailing_digits_value_portably(const char* end, std::size_t count, s
 // The same sixteen bytes side by side: pairs, quads and octets of digits
 // each in one step for all of them.
 inline bool trailing_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
-    // Sixteen bytes from `count` on are the mask of the last `count` bytes.
-    static constexpr std::array<unsigned char, 32> mask_window = [] {
-        std::array<unsigned char, 32> window{};
-        for (std::size_t i = 16; i < 32; ++i) window[i] = 0xFF;
+    // Sixteen bytes from `count` on are the mask of the last `count` bytes,
+    // all sixteen for a count of 16 to 19.
+    static constexpr std::array<unsigned char, 16 + 19> mask_window = [] {
+        std::array<unsigned char, 16 + 19> window{};
+        for (std::size_t i = 16; i < window.size(); ++i) window[i] = 0xFF;
         return window;
     }();
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
     const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask_window.data() + count));
     // "0".."9" become 0..9 and every other byte something above 9, with no
-    // carry between bytes; the bytes outside the mask become 0.
+    // carry between bytes; the bytes outside the mask become 0. Adding 0x76
+    // sets the top bit of every byte above 9.
     const __m128i values = _mm_and_si128(_mm_xor_si128(bytes, _mm_set1_epi8('0')), mask);
-    const __m128i above_nine = _mm_subs_epu8(values, _mm_set1_epi8(9));
-    const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(values, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
-                                        _mm_srli_epi16(values, 8));
+    const int not_digits = _mm_movemask_epi8(_mm_adds_epu8(values, _mm_set1_epi8(0x76)));
+    // Ten times the first byte of each pair plus the second, in the low
+    // byte of its word; the ten times the second falls into the high byte.
+    const __m128i pairs = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(values, _mm_set1_epi16(10)), _mm_srli_epi16(values, 8)),
+                                        _mm_set1_epi16(0xFF));
     const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(100 | (1 << 16)));
-    const __m128i octets = _mm_add_epi64(_mm_mul_epu32(quads, _mm_set1_epi32(10000)), _mm_srli_epi64(quads, 32));
-    const auto first = static_cast<std::uint64_t>(_mm_cvtsi128_si64(octets));
-    const auto last = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(octets, octets)));
-    value = first * powers_of_ten[8] + last;
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(above_nine, _mm_setzero_si128())) == 0xFFFF;
+    const __m128i octets = _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(10000 | (1 << 16)));
+    const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(octets));
+    value = (both & 0xFFFFFFFFu) * powers_of_ten[8] + (both >> 32);
+    return not_digits == 0;
 }
 #else
 inline bool trailing_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -18,7 +19,7 @@ TEST(DigitWords, TrailingDigitsAgreeWithThePortableConversion) {
         std::string bytes(16, '0');
         for (char& byte : bytes) byte = static_cast<char>('0' + random() % 10);
         if (round % 2 == 0) bytes[random() % 16] = strays[random() % strays.size()];
-        const std::size_t count = random() % 17;
+        const std::size_t count = random() % 20;
         std::uint64_t fast = 0;
         std::uint64_t plain = 0;
         const bool fast_digits = trailing_digits_value(bytes.data() + 16, count, fast);
@@ -26,7 +27,7 @@ TEST(DigitWords, TrailingDigitsAgreeWithThePortableConversion) {
         ASSERT_EQ(fast_digits, plain_digits) << bytes << " count " << count;
         if (plain_digits) {
             ASSERT_EQ(fast, plain) << bytes << " count " << count;
-            ASSERT_EQ(plain, count == 0 ? 0 : std::stoull(bytes.substr(16 - count)));
+            ASSERT_EQ(plain, count == 0 ? 0 : std::stoull(bytes.substr(16 - std::min<std::size_t>(count, 16))));
         }
     }
 }

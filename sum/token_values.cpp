@@ -36,17 +36,16 @@ constexpr std::size_t spare_values = 1024;
     const std::size_t count = length - sign_length;
     if (count - 1 >= most_plain_digits || reinterpret_cast<std::uintptr_t>(stop) < words_from) return false;
     // The last sixteen digits at once; before them, up to three more, which
-    // few tokens of a mixed list have.
+    // few tokens of a mixed list have. Sixteen digits stay below 10^16, so
+    // only longer tokens can leave the range, and the test is exact for all.
     std::uint64_t magnitude;
-    if (!trailing_digits_value(stop, count < trailing_digits ? count : trailing_digits, magnitude)) return false;
+    if (!trailing_digits_value(stop, count, magnitude)) return false;
     if (count > trailing_digits) {
         std::uint64_t head;
         if (!three_digits_value(stop - trailing_digits, count - trailing_digits, head)) return false;
         magnitude += head * (powers_of_ten[8] * powers_of_ten[8]);
+        if (magnitude > (std::uint64_t{1} << 63) - 1 + static_cast<std::uint64_t>(negative)) return false;
     }
-    // Only nineteen digits can leave the range, and the test is exact for all.
-    const std::uint64_t limit = (std::uint64_t{1} << 63) - 1 + static_cast<std::uint64_t>(negative);
-    if (magnitude > limit) return false;
     value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
     return true;
 }
@@ -103,8 +102,9 @@ std::expected<void, IntegerParseError> append_token_values(std::string_view line
         }
         value = values;
     };
-    for (bool follows_block = false; block < end; block += bytes_per_block, follows_block = true) {
-        const std::uint64_t white = white_space_bits(block, end, follows_block);
+    std::uint64_t carried = 0;  // white space begun in the block before
+    for (; block < end; block += bytes_per_block) {
+        const std::uint64_t white = white_space_bits(block, end, carried);
         const std::uint64_t after_token = (~white << 1) | last_was_token;
         std::uint64_t starts = ~white & ~after_token;
         std::uint64_t stops = white & after_token;

@@ -5,12 +5,12 @@
 namespace sum64 {
 
 TokenIterator::TokenIterator(std::string_view line) noexcept : block_(line.data()), end_(line.data() + line.size()) {
-    load_block(false);
+    load_block();
     advance();
 }
 
-void TokenIterator::load_block(bool follows_block) noexcept {
-    white_ = white_space_bits(block_, end_, follows_block);
+void TokenIterator::load_block() noexcept {
+    white_ = white_space_bits(block_, end_, carried_);
     unseen_ = ~std::uint64_t{0};
 }
 
@@ -18,7 +18,7 @@ void TokenIterator::advance_across_blocks() noexcept {
     const auto next_block = [this] {
         if (static_cast<std::size_t>(end_ - block_) <= bytes_per_block) return false;
         block_ += bytes_per_block;
-        load_block(true);
+        load_block();
         return true;
     };
     std::uint64_t starts = unseen_ & ~white_;

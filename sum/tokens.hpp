@@ -44,7 +44,7 @@ private:
         advance_across_blocks();
     }
     void advance_across_blocks() noexcept;
-    void load_block(bool follows_block) noexcept;
+    void load_block() noexcept;
 
     // The line is read in blocks of 64 bytes; bit i of a mask stands for
     // byte block_[i]. Bytes past the line's end count as white space.
@@ -52,6 +52,7 @@ private:
     const char* end_ = nullptr;
     std::uint64_t white_ = 0;   // bytes of white-space code points
     std::uint64_t unseen_ = 0;  // bytes after the last token yielded
+    std::uint64_t carried_ = 0; // bytes of the next block in a code point begun in this one
     std::string_view token_;
 };
 

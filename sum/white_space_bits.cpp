@@ -79,41 +79,21 @@ std::uint64_t wide_leads(const char* block) noexcept {
     return leads;
 }
 
-// `count` bits from bit `first` (0..63) up; those beyond bit 63 fall away,
-// for the next block sees them by looking back.
-std::uint64_t bits_from(unsigned first, std::size_t count) noexcept {
-    const std::uint64_t run = (std::uint64_t{1} << count) - 1;
-    return run << first;
-}
+}  // namespace
 
-// A white-space code point begun in the block before may end in this one.
-std::uint64_t with_white_space_from_block_before(std::uint64_t white, const unsigned char* block,
-                                                 const unsigned char* end) noexcept {
-    if (is_continuation(block[0])) {
-        if (white_space_length(block - 2, end) == 3) white |= 1;
-        if (const std::size_t length = white_space_length(block - 1, end); length > 1) {
-            white |= (std::uint64_t{1} << (length - 1)) - 1;
-        }
-    }
+std::uint64_t white_space_bits_beyond_ascii(const char* block, const char* end, std::uint64_t ascii_white,
+                                            std::uint64_t& carried) noexcept {
+    // The forms are tried on the two bytes after the block as well.
+    if (end - block < wide_forms_read) return white_space_bits_at_end(block, end, carried);
+    const WideFormStarts starts = wide_form_starts(block);
+    const std::uint64_t white = ascii_white | carried | starts.two_bytes | (starts.two_bytes << 1) |
+                                starts.three_bytes | (starts.three_bytes << 1) | (starts.three_bytes << 2);
+    // The bytes of forms begun in the last two bytes that lie past the block.
+    carried = (starts.two_bytes >> 63) | (starts.three_bytes >> 63) | (starts.three_bytes >> 62);
     return white;
 }
 
-}  // namespace
-
-std::uint64_t white_space_bits_beyond_ascii(const char* block_chars, const char* end_chars, bool follows_block,
-                                            std::uint64_t ascii_white) noexcept {
-    // The forms are tried on the two bytes after the block as well.
-    if (end_chars - block_chars < wide_forms_read) return white_space_bits_at_end(block_chars, end_chars, follows_block);
-    const auto block = reinterpret_cast<const unsigned char*>(block_chars);
-    const auto end = reinterpret_cast<const unsigned char*>(end_chars);
-    // Bits past the block fall away; the next block looks back for them.
-    const WideFormStarts starts = wide_form_starts(block_chars);
-    const std::uint64_t white = ascii_white | starts.two_bytes | (starts.two_bytes << 1) | starts.three_bytes |
-                                (starts.three_bytes << 1) | (starts.three_bytes << 2);
-    return follows_block ? with_white_space_from_block_before(white, block, end) : white;
-}
-
-std::uint64_t white_space_bits_at_end(const char* block_chars, const char* end_chars, bool follows_block) noexcept {
+std::uint64_t white_space_bits_at_end(const char* block_chars, const char* end_chars, std::uint64_t& carried) noexcept {
     const auto block = reinterpret_cast<const unsigned char*>(block_chars);
     const auto end = reinterpret_cast<const unsigned char*>(end_chars);
     const auto left = static_cast<std::size_t>(end - block);
@@ -121,12 +101,17 @@ std::uint64_t white_space_bits_at_end(const char* block_chars, const char* end_c
     char padded[bytes_per_block];
     std::memset(padded, ' ', sizeof padded);
     if (left != 0) std::memcpy(padded, block, left < bytes_per_block ? left : bytes_per_block);
-    std::uint64_t white = ascii_bits(padded).white;
+    std::uint64_t white = ascii_bits(padded).white | carried;
+    carried = 0;
     for (std::uint64_t leads = wide_leads(padded); leads != 0; leads &= leads - 1) {
         const auto at = static_cast<unsigned>(std::countr_zero(leads));
-        white |= bits_from(at, white_space_length(block + at, end));
+        const std::size_t length = white_space_length(block + at, end);
+        // Bits past the block go to the next one.
+        const std::uint64_t run = (std::uint64_t{1} << length) - 1;
+        white |= run << at;
+        if (at + length > bytes_per_block) carried |= run >> (bytes_per_block - at);
     }
-    return follows_block ? with_white_space_from_block_before(white, block, end) : white;
+    return white;
 }
 
 }  // namespace sum64

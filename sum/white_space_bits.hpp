@@ -64,20 +64,22 @@ inline std::size_t lowest_bit(std::uint64_t bits) noexcept { return static_cast<
 
 // Blocks with a byte above 0x7F, whose ASCII white space is known, and the
 // last, shorter block.
-std::uint64_t white_space_bits_beyond_ascii(const char* block, const char* end, bool follows_block,
-                                            std::uint64_t ascii_white) noexcept;
-std::uint64_t white_space_bits_at_end(const char* block, const char* end, bool follows_block) noexcept;
+std::uint64_t white_space_bits_beyond_ascii(const char* block, const char* end, std::uint64_t ascii_white,
+                                            std::uint64_t& carried) noexcept;
+std::uint64_t white_space_bits_at_end(const char* block, const char* end, std::uint64_t& carried) noexcept;
 
 // Bit i stands for byte block[i]; bytes at or past `end` count as white
-// space. `follows_block` says that the 64 bytes before `block` belong to the
-// line too, so that a code point begun there is seen.
-inline std::uint64_t white_space_bits(const char* block, const char* end, bool follows_block) noexcept {
+// space. The blocks of a line are taken in order: `carried` holds the bits
+// of this block that belong to a code point begun in the block before, 0
+// for the first, and is left holding those of the next. A block of ASCII
+// bytes has none, and leaves none.
+inline std::uint64_t white_space_bits(const char* block, const char* end, std::uint64_t& carried) noexcept {
     if (end - block >= static_cast<std::ptrdiff_t>(bytes_per_block)) {
         const AsciiBits bits = ascii_bits(block);
         if (!bits.beyond_ascii) return bits.white;
-        return white_space_bits_beyond_ascii(block, end, follows_block, bits.white);
+        return white_space_bits_beyond_ascii(block, end, bits.white, carried);
     }
-    return white_space_bits_at_end(block, end, follows_block);
+    return white_space_bits_at_end(block, end, carried);
 }
 
 }  // namespace sum64

@@ -27,8 +27,9 @@ TEST(WhiteSpaceBits, TopBitsAgreeWithThePortableGathering) {
 std::string bits_of(const std::string& line) {
     std::string bits;
     const char* const end = line.data() + line.size();
+    std::uint64_t carried = 0;
     for (std::size_t at = 0; at < line.size(); at += bytes_per_block) {
-        const std::uint64_t white = white_space_bits(line.data() + at, end, at != 0);
+        const std::uint64_t white = white_space_bits(line.data() + at, end, carried);
         for (std::size_t i = 0; i < bytes_per_block && at + i < line.size(); ++i) bits += ((white >> i) & 1) ? '1' : '0';
     }
     return bits;
