@@ -48,12 +48,9 @@ WideFormStarts wide_form_starts(const char* block) noexcept {
     WideFormStarts starts{0, 0};
 #pragma GCC unroll 4
     for (unsigned part = 0; part < 4; ++part) {
-        ByteLanes first;
-        ByteLanes second;
-        ByteLanes third;
-        std::memcpy(&first, block + 16 * part, sizeof first);
-        std::memcpy(&second, block + 16 * part + 1, sizeof second);
-        std::memcpy(&third, block + 16 * part + 2, sizeof third);
+        const ByteLanes first = load_lanes(block + 16 * part);
+        const ByteLanes second = load_lanes(block + 16 * part + 1);
+        const ByteLanes third = load_lanes(block + 16 * part + 2);
         const auto second_80 = second == 0x80;
         const auto third_80 = third == 0x80;
         const auto page_20 = (first == 0xE2) &
@@ -71,8 +68,7 @@ WideFormStarts wide_form_starts(const char* block) noexcept {
 std::uint64_t wide_leads(const char* block) noexcept {
     std::uint64_t leads = 0;
     for (unsigned part = 0; part < 4; ++part) {
-        ByteLanes bytes;
-        std::memcpy(&bytes, block + 16 * part, sizeof bytes);
+        const ByteLanes bytes = load_lanes(block + 16 * part);
         const auto lead = (bytes == 0xC2) | (((bytes & 0xFC) == 0xE0) & (bytes != 0xE0));
         leads |= std::uint64_t{top_bits(reinterpret_cast<ByteLanes>(lead))} << (16 * part);
     }

@@ -39,23 +39,31 @@ inline std::uint32_t top_bits(ByteLanes lanes) noexcept {
 inline std::uint32_t top_bits(ByteLanes lanes) noexcept { return top_bits_portably(lanes); }
 #endif
 
+inline ByteLanes load_lanes(const char* bytes) noexcept {
+    ByteLanes lanes;
+    std::memcpy(&lanes, bytes, sizeof lanes);
+    return lanes;
+}
+
 struct AsciiBits {
     std::uint64_t white;  // the ASCII white space: tab to carriage return, space
     bool beyond_ascii;    // some byte belongs to a code point above U+007F
 };
 
+// Each part is loaded once and kept in registers: a copy of the block in
+// memory would cost a store and a load per part.
 inline AsciiBits ascii_bits(const char* block) noexcept {
-    ByteLanes parts[4];
-    std::memcpy(parts, block, sizeof parts);
     std::uint64_t white = 0;
+    ByteLanes all_parts{};
 #pragma GCC unroll 4
     for (unsigned part = 0; part < 4; ++part) {
-        const ByteLanes bytes = parts[part];
+        const ByteLanes bytes = load_lanes(block + 16 * part);
+        all_parts |= bytes;
         // The tab moved to 0 and compared unsigned: 0x09..0x0D in one test.
         const auto lanes = (bytes == ' ') | ((bytes - '\t') < 5);
         white |= std::uint64_t{top_bits(reinterpret_cast<ByteLanes>(lanes))} << (16 * part);
     }
-    return {white, top_bits(parts[0] | parts[1] | parts[2] | parts[3]) != 0};
+    return {white, top_bits(all_parts) != 0};
 }
 
 // The index of the lowest bit set; `bits` is never 0, so no case is made
