@@ -18,7 +18,8 @@ constexpr std::size_t trailing_digits = 16;
 // The bytes before a token that a conversion of it may read.
 constexpr std::ptrdiff_t read_behind = trailing_digits + 4;
 
-// Values written in place before the numbers take them in.
+// The most values written in place before the numbers take them in: the
+// room asked for runs at most 8 KiB past what is written.
 constexpr std::size_t spare_values = 1024;
 
 // The value of a token of an optional sign and up to 19 digits whose value
@@ -137,13 +138,9 @@ std::expected<void, IntegerParseError> append_token_values(std::string_view line
         if (starts != 0) open = block + lowest_bit(starts);
     }
     // A token that runs to the line's end, where a block ends too.
-    if (open != nullptr) {
-        const bool converted = take(open, end);
-        keep_values();
-        if (!converted) return std::unexpected(failure);
-        return {};
-    }
+    const bool converted = open == nullptr || take(open, end);
     keep_values();
+    if (!converted) return std::unexpected(failure);
     return {};
 }
 

@@ -50,9 +50,9 @@ private:
     // byte block_[i]. Bytes past the line's end count as white space.
     const char* block_ = nullptr;
     const char* end_ = nullptr;
-    std::uint64_t white_ = 0;   // bytes of white-space code points
-    std::uint64_t unseen_ = 0;  // bytes after the last token yielded
-    std::uint64_t carried_ = 0; // bytes of the next block in a code point begun in this one
+    std::uint64_t white_ = 0;    // bytes of white-space code points
+    std::uint64_t unseen_ = 0;   // bytes after the last token yielded
+    std::uint64_t carried_ = 0;  // bytes of the next block in a code point begun in this one
     std::string_view token_;
 };
 
