@@ -1,5 +1,7 @@
-// Decimal digits eight bytes at a time, in plain 64-bit words: the token
-// parser and the converter of whole lines share these steps.
+// Decimal digits many bytes at a time: eight in a plain 64-bit word, which
+// the token parser and the converter of whole lines share, and the
+// converter's steps for the last sixteen digits of a token and the up to
+// three before them.
 #pragma once
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -60,20 +61,6 @@ inline std::uint64_t eight_digits_value(std::uint64_t values) noexcept {
     values = (values * (10 * 256 + 1)) >> 8;
     values = ((values & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
     return ((values & 0x0000FFFF0000FFFFu) * (10000 * 4294967296u + 1)) >> 32;
-}
-
-// The value of 8 to 19 digit bytes, or nothing when one of them is not a
-// digit. Digits 1-8, 9-16 and 17-19, each word ending where its digits end.
-inline std::optional<std::uint64_t> long_digits_value(const char* p, std::size_t count) noexcept {
-    const std::size_t second_end = count < 16 ? count : 16;
-    const std::size_t second_count = second_end - 8;
-    const std::size_t third_count = count - second_end;
-    const auto first = digit_values(load_in_reading_order<std::uint64_t>(p), last_bytes[8]);
-    const auto second = digit_values(load_in_reading_order<std::uint64_t>(p + second_end - 8), last_bytes[second_count]);
-    const auto third = digit_values(load_in_reading_order<std::uint64_t>(p + count - 8), last_bytes[third_count]);
-    if ((not_digits(first) | not_digits(second) | not_digits(third)) != 0) return std::nullopt;
-    const std::uint64_t head = eight_digits_value(first) * powers_of_ten[second_count] + eight_digits_value(second);
-    return head * powers_of_ten[third_count] + eight_digits_value(third);
 }
 
 // The value of the `count` (1 to 3) bytes that end at `end` as digits, or

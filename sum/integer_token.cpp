@@ -1,6 +1,7 @@
 #include "sum/integer_token.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "sum/digit_words.hpp"
@@ -17,6 +18,20 @@ constexpr std::size_t digits_in_word = 19;
 
 std::unexpected<IntegerParseError> fail(IntegerParseErrorKind kind) noexcept {
     return std::unexpected(IntegerParseError{kind});
+}
+
+// The value of 8 to 19 digit bytes, or nothing when one of them is not a
+// digit. Digits 1-8, 9-16 and 17-19, each word ending where its digits end.
+std::optional<std::uint64_t> long_digits_value(const char* p, std::size_t count) noexcept {
+    const std::size_t second_end = count < 16 ? count : 16;
+    const std::size_t second_count = second_end - 8;
+    const std::size_t third_count = count - second_end;
+    const auto first = digit_values(load_in_reading_order<std::uint64_t>(p), last_bytes[8]);
+    const auto second = digit_values(load_in_reading_order<std::uint64_t>(p + second_end - 8), last_bytes[second_count]);
+    const auto third = digit_values(load_in_reading_order<std::uint64_t>(p + count - 8), last_bytes[third_count]);
+    if ((not_digits(first) | not_digits(second) | not_digits(third)) != 0) return std::nullopt;
+    const std::uint64_t head = eight_digits_value(first) * powers_of_ten[second_count] + eight_digits_value(second);
+    return head * powers_of_ten[third_count] + eight_digits_value(third);
 }
 
 // 1 to 7 digit bytes as the last bytes of a word. Loads overlap rather than

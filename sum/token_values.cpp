@@ -1,6 +1,5 @@
 #include "sum/token_values.hpp"
 
-#include <bit>
 #include <cstddef>
 #include <span>
 

@@ -1,8 +1,5 @@
 #include "sum/white_space_bits.hpp"
 
-#include <array>
-#include <bit>
-
 #include "sum/white_space.hpp"
 
 namespace sum64 {
@@ -100,7 +97,7 @@ std::uint64_t white_space_bits_at_end(const char* block_chars, const char* end_c
     std::uint64_t white = ascii_bits(padded).white | carried;
     carried = 0;
     for (std::uint64_t leads = wide_leads(padded); leads != 0; leads &= leads - 1) {
-        const auto at = static_cast<unsigned>(std::countr_zero(leads));
+        const std::size_t at = lowest_bit(leads);
         const std::size_t length = white_space_length(block + at, end);
         // Bits past the block go to the next one.
         const std::uint64_t run = (std::uint64_t{1} << length) - 1;
