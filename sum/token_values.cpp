@@ -5,6 +5,7 @@
 
 #include "sum/digit_words.hpp"
 #include "sum/white_space_bits.hpp"
+#include "sum/white_space_bits_avx2.hpp"
 
 namespace sum64 {
 namespace {
@@ -50,13 +51,13 @@ constexpr std::size_t spare_values = 1024;
     return true;
 }
 
-}  // namespace
-
 // Tokens are taken where they end. In each block, bit i of `starts` marks a
 // token byte after white space and bit i of `stops` white space after a
 // token byte; the k-th stop closes the k-th start, or the token left open
-// by the blocks before.
-std::expected<void, IntegerParseError> append_token_values(std::string_view line, Numbers& numbers) {
+// by the blocks before. Built once for each way of finding the white space,
+// so that each build inlines its own.
+template <std::uint64_t (*white_space_bits_of)(const char*, const char*, std::uint64_t&) noexcept>
+[[gnu::always_inline]] inline std::expected<void, IntegerParseError> walk(std::string_view line, Numbers& numbers) {
     const char* block = line.data();
     const char* const end = block + line.size();
     const char* open = nullptr;  // the start of a token that runs past the block
@@ -104,7 +105,7 @@ std::expected<void, IntegerParseError> append_token_values(std::string_view line
     };
     std::uint64_t carried = 0;  // white space begun in the block before
     for (; block < end; block += bytes_per_block) {
-        const std::uint64_t white = white_space_bits(block, end, carried);
+        const std::uint64_t white = white_space_bits_of(block, end, carried);
         const std::uint64_t after_token = (~white << 1) | last_was_token;
         std::uint64_t starts = ~white & ~after_token;
         std::uint64_t stops = white & after_token;
@@ -141,6 +142,36 @@ std::expected<void, IntegerParseError> append_token_values(std::string_view line
     keep_values();
     if (!converted) return std::unexpected(failure);
     return {};
+}
+
+std::expected<void, IntegerParseError> walk_on_any_machine(std::string_view line, Numbers& numbers) {
+    return walk<white_space_bits>(line, numbers);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2,bmi,bmi2")]] std::expected<void, IntegerParseError> walk_with_avx2(std::string_view line,
+                                                                                      Numbers& numbers) {
+    return walk<white_space_bits_avx2>(line, numbers);
+}
+#endif
+
+}  // namespace
+
+std::expected<void, IntegerParseError> append_token_values(std::string_view line, Numbers& numbers) {
+#if defined(__x86_64__)
+    if (machine_has_avx2()) return walk_with_avx2(line, numbers);
+#endif
+    return walk_on_any_machine(line, numbers);
+}
+
+std::span<const TokenValuesWalk> token_values_walks() noexcept {
+#if defined(__x86_64__)
+    static constexpr TokenValuesWalk walks[] = {walk_on_any_machine, walk_with_avx2};
+    return std::span(walks, machine_has_avx2() ? 2 : 1);
+#else
+    static constexpr TokenValuesWalk walks[] = {walk_on_any_machine};
+    return walks;
+#endif
 }
 
 }  // namespace sum64

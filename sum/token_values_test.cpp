@@ -35,9 +35,9 @@ Outcome token_by_token(std::string_view line) {
     return outcome;
 }
 
-Outcome whole_line(std::string_view line) {
+Outcome whole_line(TokenValuesWalk walk, std::string_view line) {
     Numbers numbers;
-    const auto appended = append_token_values(line, numbers);
+    const auto appended = walk(line, numbers);
     Outcome outcome{std::vector<std::int64_t>(numbers.data(), numbers.data() + numbers.size()), std::nullopt};
     if (!appended) outcome.error = appended.error();
     return outcome;
@@ -49,9 +49,14 @@ void expect_same(const std::string& line) {
     const std::vector<char> bytes(line.begin(), line.end());
     const std::string_view view(bytes.data(), bytes.size());
     const Outcome expected = token_by_token(view);
-    const Outcome actual = whole_line(view);
-    ASSERT_EQ(actual.values, expected.values) << "line of " << line.size() << " bytes: " << line.substr(0, 200);
-    ASSERT_EQ(actual.error, expected.error) << "line of " << line.size() << " bytes: " << line.substr(0, 200);
+    // Every form of the walk that this machine runs.
+    for (std::size_t form = 0; form < token_values_walks().size(); ++form) {
+        const Outcome actual = whole_line(token_values_walks()[form], view);
+        ASSERT_EQ(actual.values, expected.values)
+            << "form " << form << ", line of " << line.size() << " bytes: " << line.substr(0, 200);
+        ASSERT_EQ(actual.error, expected.error)
+            << "form " << form << ", line of " << line.size() << " bytes: " << line.substr(0, 200);
+    }
 }
 
 // Tokens where the word arithmetic could go wrong: each length's edges, the
@@ -132,13 +137,16 @@ TEST(TokenValues, LinesWithoutTokens) {
 }
 
 TEST(TokenValues, ValuesBeforeTheFailingTokenAreKept) {
-    Numbers numbers;
-    const auto appended = append_token_values("1 2 3 x 5", numbers);
-    ASSERT_FALSE(appended);
-    EXPECT_EQ(appended.error().kind, IntegerParseErrorKind::InvalidDigit);
-    EXPECT_EQ(std::vector<std::int64_t>(numbers.data(), numbers.data() + numbers.size()),
-              (std::vector<std::int64_t>{1, 2, 3}));
+    for (const TokenValuesWalk walk : token_values_walks()) {
+        Numbers numbers;
+        const auto appended = walk("1 2 3 x 5", numbers);
+        ASSERT_FALSE(appended);
+        EXPECT_EQ(appended.error().kind, IntegerParseErrorKind::InvalidDigit);
+        EXPECT_EQ(std::vector<std::int64_t>(numbers.data(), numbers.data() + numbers.size()),
+                  (std::vector<std::int64_t>{1, 2, 3}));
+    }
 }
+
 
 }  // namespace
 }  // namespace sum64

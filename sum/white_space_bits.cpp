@@ -1,6 +1,7 @@
 #include "sum/white_space_bits.hpp"
 
 #include "sum/white_space.hpp"
+#include "sum/white_space_bits_avx2.hpp"
 
 namespace sum64 {
 namespace {
@@ -29,34 +30,15 @@ std::size_t white_space_length(const unsigned char* p, const unsigned char* end)
     return 0;
 }
 
-// White space above U+007F, byte by byte: U+0085 and U+00A0 (C2 85, C2 A0);
-// U+1680 (E1 9A 80); U+2000 to U+200A, U+2028, U+2029 and U+202F (E2 80
-// 80..8A, A8, A9, AF); U+205F (E2 81 9F); U+3000 (E3 80 80). The block's
-// every byte is tried as the first of each form at once, which needs the
-// two bytes after the block as well.
-constexpr std::ptrdiff_t wide_forms_read = bytes_per_block + 2;
-
-struct WideFormStarts {
-    std::uint64_t two_bytes;
-    std::uint64_t three_bytes;
-};
-
 WideFormStarts wide_form_starts(const char* block) noexcept {
     WideFormStarts starts{0, 0};
 #pragma GCC unroll 4
     for (unsigned part = 0; part < 4; ++part) {
-        const ByteLanes first = load_lanes(block + 16 * part);
-        const ByteLanes second = load_lanes(block + 16 * part + 1);
-        const ByteLanes third = load_lanes(block + 16 * part + 2);
-        const auto second_80 = second == 0x80;
-        const auto third_80 = third == 0x80;
-        const auto page_20 = (first == 0xE2) &
-                             ((second_80 & (((third - 0x80) < 0x0B) | ((third | 1) == 0xA9) | (third == 0xAF))) |
-                              ((second == 0x81) & (third == 0x9F)));
-        const auto pages_16_30 = ((first == 0xE1) & (second == 0x9A) & third_80) | ((first == 0xE3) & second_80 & third_80);
-        const auto page_00 = (first == 0xC2) & ((second == 0x85) | (second == 0xA0));
-        starts.three_bytes |= std::uint64_t{top_bits(reinterpret_cast<ByteLanes>(page_20 | pages_16_30))} << (16 * part);
-        starts.two_bytes |= std::uint64_t{top_bits(reinterpret_cast<ByteLanes>(page_00))} << (16 * part);
+        ByteLanes two_bytes, three_bytes;
+        mark_wide_forms(load_lanes(block + 16 * part), load_lanes(block + 16 * part + 1), load_lanes(block + 16 * part + 2),
+                        two_bytes, three_bytes);
+        starts.three_bytes |= std::uint64_t{top_bits(three_bytes)} << (16 * part);
+        starts.two_bytes |= std::uint64_t{top_bits(two_bytes)} << (16 * part);
     }
     return starts;
 }
@@ -76,15 +58,17 @@ std::uint64_t wide_leads(const char* block) noexcept {
 
 std::uint64_t white_space_bits_beyond_ascii(const char* block, const char* end, std::uint64_t ascii_white,
                                             std::uint64_t& carried) noexcept {
-    // The forms are tried on the two bytes after the block as well.
     if (end - block < wide_forms_read) return white_space_bits_at_end(block, end, carried);
-    const WideFormStarts starts = wide_form_starts(block);
-    const std::uint64_t white = ascii_white | carried | starts.two_bytes | (starts.two_bytes << 1) |
-                                starts.three_bytes | (starts.three_bytes << 1) | (starts.three_bytes << 2);
-    // The bytes of forms begun in the last two bytes that lie past the block.
-    carried = (starts.two_bytes >> 63) | (starts.three_bytes >> 63) | (starts.three_bytes >> 62);
-    return white;
+    return white_of_forms(ascii_white, wide_form_starts(block), carried);
 }
+
+#if defined(__x86_64__)
+bool machine_has_avx2() noexcept {
+    // The compiler's test of AVX2 includes the system's keeping of the
+    // 32-byte registers.
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}
+#endif
 
 std::uint64_t white_space_bits_at_end(const char* block_chars, const char* end_chars, std::uint64_t& carried) noexcept {
     const auto block = reinterpret_cast<const unsigned char*>(block_chars);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "sum/white_space_lanes.hpp"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -59,9 +61,9 @@ inline AsciiBits ascii_bits(const char* block) noexcept {
     for (unsigned part = 0; part < 4; ++part) {
         const ByteLanes bytes = load_lanes(block + 16 * part);
         all_parts |= bytes;
-        // The tab moved to 0 and compared unsigned: 0x09..0x0D in one test.
-        const auto lanes = (bytes == ' ') | ((bytes - '\t') < 5);
-        white |= std::uint64_t{top_bits(reinterpret_cast<ByteLanes>(lanes))} << (16 * part);
+        ByteLanes lanes;
+        mark_ascii_white(bytes, lanes);
+        white |= std::uint64_t{top_bits(lanes)} << (16 * part);
     }
     return {white, top_bits(all_parts) != 0};
 }
@@ -69,6 +71,25 @@ inline AsciiBits ascii_bits(const char* block) noexcept {
 // The index of the lowest bit set; `bits` is never 0, so no case is made
 // for it.
 inline std::size_t lowest_bit(std::uint64_t bits) noexcept { return static_cast<unsigned>(__builtin_ctzll(bits)); }
+
+// The block's every byte is tried as the first of each wide form at once,
+// which needs the two bytes after the block as well.
+inline constexpr std::ptrdiff_t wide_forms_read = bytes_per_block + 2;
+
+struct WideFormStarts {
+    std::uint64_t two_bytes;
+    std::uint64_t three_bytes;
+};
+
+// The whole block's bits, from its ASCII white space, the bits carried into
+// it and the first bytes of its wide forms; `carried` is left holding the
+// bytes of forms begun in its last two bytes that lie past it.
+inline std::uint64_t white_of_forms(std::uint64_t ascii_white, WideFormStarts starts, std::uint64_t& carried) noexcept {
+    const std::uint64_t white = ascii_white | carried | starts.two_bytes | (starts.two_bytes << 1) |
+                                starts.three_bytes | (starts.three_bytes << 1) | (starts.three_bytes << 2);
+    carried = (starts.two_bytes >> 63) | (starts.three_bytes >> 63) | (starts.three_bytes >> 62);
+    return white;
+}
 
 // Blocks with a byte above 0x7F, whose ASCII white space is known, and the
 // last, shorter block.

@@ -51,20 +51,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(index == expected.size(), "a token missing");
 
-    // The whole line's values in one walk, as token by token.
-    sum64::Numbers numbers;
-    const auto appended = sum64::append_token_values(line, numbers);
-    std::size_t converted = 0;
-    for (const std::string_view token : sum64::split_tokens(line)) {
-        const auto value = sum64::parse_integer_token(token);
-        if (!value) {
-            require(!appended && appended.error() == value.error(), "the failing token's error");
-            break;
+    // The whole line's values in one walk, as token by token, in every form
+    // of the walk that this machine runs.
+    for (const sum64::TokenValuesWalk walk : sum64::token_values_walks()) {
+        sum64::Numbers numbers;
+        const auto appended = walk(line, numbers);
+        std::size_t converted = 0;
+        for (const std::string_view token : sum64::split_tokens(line)) {
+            const auto value = sum64::parse_integer_token(token);
+            if (!value) {
+                require(!appended && appended.error() == value.error(), "the failing token's error");
+                break;
+            }
+            require(converted < numbers.size() && numbers[converted] == *value, "a value");
+            ++converted;
         }
-        require(converted < numbers.size() && numbers[converted] == *value, "a value");
-        ++converted;
+        require(converted == numbers.size(), "the number of values");
+        if (converted == expected.size()) require(appended.has_value(), "a failure without a failing token");
     }
-    require(converted == numbers.size(), "the number of values");
-    if (converted == expected.size()) require(appended.has_value(), "a failure without a failing token");
     return 0;
 }
