@@ -24,6 +24,15 @@ void expect_same(const std::string& text) {
     const std::vector<char> bytes(text.begin(), text.end());
     const std::string_view view(bytes.data(), bytes.size());
     ASSERT_EQ(is_well_formed_utf8(view), reference::is_well_formed_utf8(view)) << "text of " << text.size() << " bytes";
+    // The check above takes one form of the lanes; every other form that
+    // the machine runs gives the same verdict.
+    if (bytes.size() < utf8_lanes_from) return;
+    const auto begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const bool fault = has_utf8_fault(begin, begin + bytes.size());
+    for (std::size_t form = 0; form < utf8_fault_checks().size(); ++form) {
+        ASSERT_EQ(utf8_fault_checks()[form](begin, begin + bytes.size()), fault)
+            << "form " << form << ", text of " << text.size() << " bytes";
+    }
 }
 
 // The text fed in pieces of random lengths, now short, now long enough for
@@ -141,7 +150,10 @@ TEST(Utf8Lanes, LeaveASequenceCutShortOpenButFaultALastByteThatOpensNothing) {
         for (const std::size_t size : {64uz, 70uz, 126uz, 127uz, 128uz}) {
             const std::string text = std::string(size - ending.size(), 'a') + ending;
             const std::vector<unsigned char> bytes(text.begin(), text.end());
-            EXPECT_EQ(has_utf8_fault(bytes.data(), bytes.data() + bytes.size()), fault) << size << " bytes";
+            for (std::size_t form = 0; form < utf8_fault_checks().size(); ++form) {
+                EXPECT_EQ(utf8_fault_checks()[form](bytes.data(), bytes.data() + bytes.size()), fault)
+                    << "form " << form << ", " << size << " bytes";
+            }
         }
     }
 }

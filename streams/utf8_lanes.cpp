@@ -5,6 +5,17 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include "streams/machine.hpp"
+#endif
+
+// The steps below are written once for lanes of 16 and of 32 bytes. Those
+// of 32 are used only inside the AVX2 form, into which all are inlined, so
+// the calling convention for wide vectors that the compiler warns about is
+// never used.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace sum64 {
 namespace {
@@ -13,25 +24,45 @@ namespace {
 // the machine's vector instructions, or to plain ones where it has none.
 using Lanes = unsigned char __attribute__((vector_size(16)));
 using SignedLanes = signed char __attribute__((vector_size(16)));
+#if defined(__x86_64__)
+using WideLanes = unsigned char __attribute__((vector_size(32)));
+using SignedWideLanes = signed char __attribute__((vector_size(32)));
+#endif
 
-constexpr std::ptrdiff_t chunk_bytes = sizeof(Lanes);
+template <class L>
+struct SignedOf;
+template <>
+struct SignedOf<Lanes> {
+    using type = SignedLanes;
+};
+#if defined(__x86_64__)
+template <>
+struct SignedOf<WideLanes> {
+    using type = SignedWideLanes;
+};
+#endif
+
 // Text is checked a block at a time, so that ASCII is skipped in long
 // strides and the rare leads are looked for once a block.
-constexpr std::ptrdiff_t block_bytes = 4 * chunk_bytes;
+constexpr std::ptrdiff_t block_bytes = 64;
 static_assert(utf8_lanes_from == block_bytes);
 
-Lanes load(const unsigned char* p) noexcept {
-    Lanes lanes;
+template <class L>
+L load(const unsigned char* p) noexcept {
+    L lanes;
     std::memcpy(&lanes, p, sizeof lanes);
     return lanes;
 }
 
-Lanes all(unsigned char byte) noexcept { return Lanes{} + byte; }
+template <class L>
+L all(unsigned char byte) noexcept {
+    return L{} + byte;
+}
 
 // The all-ones lanes of a comparison, as bytes.
-template <typename Comparison>
-Lanes where(Comparison comparison) noexcept {
-    return reinterpret_cast<Lanes>(comparison);
+template <class L, typename Comparison>
+L where(Comparison comparison) noexcept {
+    return reinterpret_cast<L>(comparison);
 }
 
 bool any(Lanes lanes) noexcept {
@@ -51,6 +82,17 @@ Lanes excess(Lanes a, Lanes b) noexcept {
 #endif
 }
 
+#if defined(__x86_64__)
+[[gnu::target("avx2,bmi,bmi2")]] bool any(WideLanes lanes) noexcept {
+    const auto bits = reinterpret_cast<__m256i>(lanes);
+    return !_mm256_testz_si256(bits, bits);
+}
+
+[[gnu::target("avx2,bmi,bmi2")]] WideLanes excess(WideLanes a, WideLanes b) noexcept {
+    return reinterpret_cast<WideLanes>(_mm256_subs_epu8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+}
+#endif
+
 // Every lane's verdict is drawn from its byte and the three bytes before
 // it, loaded again at offsets -1, -2 and -3: no state runs from lane to lane
 // or from chunk to chunk, and a sequence cut short at the end shows in no
@@ -59,73 +101,93 @@ Lanes excess(Lanes a, Lanes b) noexcept {
 // Not zero where a continuation byte (80..BF) stands where none is due, or
 // the other way round. One is due exactly where a lead less than four bytes
 // back reaches: C0..FF one back, E0..FF two back, F0..FF three back.
-[[gnu::always_inline]] inline Lanes misplaced(const unsigned char* at) noexcept {
-    const Lanes continuation = where(reinterpret_cast<SignedLanes>(load(at)) < -64);
-    const Lanes due = excess(load(at - 1), all(0xBF)) | excess(load(at - 2), all(0xDF)) | excess(load(at - 3), all(0xEF));
-    return where(continuation == where(due == 0));
+template <class L>
+L misplaced(const unsigned char* at) noexcept {
+    const L continuation = where<L>(reinterpret_cast<typename SignedOf<L>::type>(load<L>(at)) < -64);
+    const L due = excess(load<L>(at - 1), all<L>(0xBF)) | excess(load<L>(at - 2), all<L>(0xDF)) |
+                  excess(load<L>(at - 3), all<L>(0xEF));
+    return where<L>(continuation == where<L>(due == 0));
 }
 
 // Not zero for the bytes that are wrong wherever they stand: C0 and C1 open
 // only overlong forms, F5..FF open nothing.
-Lanes never_right(Lanes bytes) noexcept { return where((bytes & 0xFE) == 0xC0) | excess(bytes, all(0xF4)); }
+template <class L>
+L never_right(L bytes) noexcept {
+    return where<L>((bytes & 0xFE) == 0xC0) | excess(bytes, all<L>(0xF4));
+}
 
 // Not zero where the byte before is never right, or where the byte is a
 // second byte that its lead rules out: after E0 and F0 the smallest make
 // overlong forms (below A0 and 90), after ED and F4 the largest make
 // surrogates or pass U+10FFFF (above 9F and 8F).
-[[gnu::always_inline]] inline Lanes out_of_range(const unsigned char* at) noexcept {
-    const Lanes byte = load(at);
-    const Lanes before = load(at - 1);
+template <class L>
+L out_of_range(const unsigned char* at) noexcept {
+    const L byte = load<L>(at);
+    const L before = load<L>(at - 1);
     // Bit 4 sets F0 and F4 apart from E0 and ED.
-    const Lanes four_byte = before & 0x10;
-    const Lanes too_low = where((before & 0xEF) == 0xE0) & excess(0xA0 - four_byte, byte);
-    const Lanes too_high = where((before == 0xED) | (before == 0xF4)) & excess(byte, 0x9F - four_byte);
+    const L four_byte = before & 0x10;
+    const L too_low = where<L>((before & 0xEF) == 0xE0) & excess(0xA0 - four_byte, byte);
+    const L too_high = where<L>((before == 0xED) | (before == 0xF4)) & excess(byte, 0x9F - four_byte);
     return never_right(before) | too_low | too_high;
 }
 
 // Not zero where out_of_range may find a fault: after C0, C1, E0, ED or
 // F0..FF. Most text has none of these, so most blocks skip out_of_range.
-[[gnu::always_inline]] inline Lanes after_rare_byte(const unsigned char* at) noexcept {
-    const Lanes before = load(at - 1);
-    return where((before == 0xE0) | (before == 0xED) | ((before & 0xFE) == 0xC0)) | excess(before, all(0xEF));
+template <class L>
+L after_rare_byte(const unsigned char* at) noexcept {
+    const L before = load<L>(at - 1);
+    return where<L>((before == 0xE0) | (before == 0xED) | ((before & 0xFE) == 0xC0)) | excess(before, all<L>(0xEF));
 }
 
 // Out of the loop, which then keeps its registers to itself.
-[[gnu::noinline]] Lanes block_out_of_range(const unsigned char* at) noexcept {
-    return out_of_range(at) | out_of_range(at + 16) | out_of_range(at + 32) | out_of_range(at + 48);
+[[gnu::noinline, gnu::flatten]] Lanes block_out_of_range(const unsigned char* at, Lanes) noexcept {
+    return out_of_range<Lanes>(at) | out_of_range<Lanes>(at + 16) | out_of_range<Lanes>(at + 32) |
+           out_of_range<Lanes>(at + 48);
 }
 
+#if defined(__x86_64__)
+[[gnu::noinline, gnu::target("avx2,bmi,bmi2"), gnu::flatten]] WideLanes block_out_of_range(const unsigned char* at,
+                                                                                            WideLanes) noexcept {
+    return out_of_range<WideLanes>(at) | out_of_range<WideLanes>(at + 32);
+}
+#endif
+
 // ASCII holds no fault of its own, so whole blocks of it are passed over.
+template <class L>
 bool is_ascii_block(const unsigned char* at) noexcept {
-    return !any((load(at) | load(at + 16) | load(at + 32) | load(at + 48)) & 0x80);
+    L bytes = load<L>(at);
+    for (std::ptrdiff_t chunk = sizeof(L); chunk < block_bytes; chunk += sizeof(L)) bytes |= load<L>(at + chunk);
+    return !any(bytes & 0x80);
 }
 
 // For an ASCII byte at `at`, the one fault it can show: a character begun
 // before it and left open, or the byte just before it never right.
 bool open_before(const unsigned char* at) noexcept { return at[-1] >= 0xC0 || at[-2] >= 0xE0 || at[-3] >= 0xF0; }
 
+template <class L>
 struct Findings {
-    Lanes faults{};
+    L faults{};
     bool open_before_ascii = false;
 };
 
-[[gnu::always_inline]] inline void check_block(const unsigned char* at, Findings& found) noexcept {
-    if (is_ascii_block(at)) {
+template <class L>
+void check_block(const unsigned char* at, Findings<L>& found) noexcept {
+    if (is_ascii_block<L>(at)) {
         found.open_before_ascii |= open_before(at);
         return;
     }
-    Lanes rare{};
-    for (std::ptrdiff_t chunk = 0; chunk < block_bytes; chunk += chunk_bytes) {
-        found.faults |= misplaced(at + chunk);
-        rare |= after_rare_byte(at + chunk);
+    L rare{};
+    for (std::ptrdiff_t chunk = 0; chunk < block_bytes; chunk += sizeof(L)) {
+        found.faults |= misplaced<L>(at + chunk);
+        rare |= after_rare_byte<L>(at + chunk);
     }
-    if (any(rare)) found.faults |= block_out_of_range(at);
+    if (any(rare)) found.faults |= block_out_of_range(at, L{});
 }
 
-}  // namespace
-
-bool has_utf8_fault(const unsigned char* begin, const unsigned char* end) noexcept {
-    Findings found;
+template <class L>
+bool has_fault(const unsigned char* begin, const unsigned char* end) noexcept {
+    constexpr std::ptrdiff_t chunk_bytes = sizeof(L);
+    Findings<L> found;
     // The bytes before `begin` are not ours to read, and whatever they were
     // they closed their characters: three ASCII bytes stand in for them.
     unsigned char first[3 + block_bytes] = {};
@@ -133,12 +195,44 @@ bool has_utf8_fault(const unsigned char* begin, const unsigned char* end) noexce
     check_block(first + 3, found);
     const unsigned char* at = begin + block_bytes;
     for (; end - at >= block_bytes; at += block_bytes) check_block(at, found);
-    for (; end - at > chunk_bytes; at += chunk_bytes) found.faults |= misplaced(at) | out_of_range(at);
+    for (; end - at > chunk_bytes; at += chunk_bytes) found.faults |= misplaced<L>(at) | out_of_range<L>(at);
     // The last chunk ends at the end, over bytes checked already, and judges
     // the last byte as a byte before the next one would have.
     const unsigned char* const last = end - chunk_bytes;
-    found.faults |= misplaced(last) | out_of_range(last) | never_right(load(last));
+    found.faults |= misplaced<L>(last) | out_of_range<L>(last) | never_right(load<L>(last));
     return found.open_before_ascii || any(found.faults);
+}
+
+// Every function above is inlined into each form, so each is built for its
+// machine as a whole.
+[[gnu::flatten]] bool has_utf8_fault_on_any_machine(const unsigned char* begin, const unsigned char* end) noexcept {
+    return has_fault<Lanes>(begin, end);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] bool has_utf8_fault_with_avx2(const unsigned char* begin,
+                                                                             const unsigned char* end) noexcept {
+    return has_fault<WideLanes>(begin, end);
+}
+#endif
+
+}  // namespace
+
+bool has_utf8_fault(const unsigned char* begin, const unsigned char* end) noexcept {
+#if defined(__x86_64__)
+    if (machine_has_avx2()) return has_utf8_fault_with_avx2(begin, end);
+#endif
+    return has_utf8_fault_on_any_machine(begin, end);
+}
+
+std::span<const Utf8FaultCheck> utf8_fault_checks() noexcept {
+#if defined(__x86_64__)
+    static constexpr Utf8FaultCheck checks[] = {has_utf8_fault_on_any_machine, has_utf8_fault_with_avx2};
+    return std::span(checks, machine_has_avx2() ? 2 : 1);
+#else
+    static constexpr Utf8FaultCheck checks[] = {has_utf8_fault_on_any_machine};
+    return checks;
+#endif
 }
 
 }  // namespace sum64

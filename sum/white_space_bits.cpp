@@ -1,7 +1,6 @@
 #include "sum/white_space_bits.hpp"
 
 #include "sum/white_space.hpp"
-#include "sum/white_space_bits_avx2.hpp"
 
 namespace sum64 {
 namespace {
@@ -61,14 +60,6 @@ std::uint64_t white_space_bits_beyond_ascii(const char* block, const char* end, 
     if (end - block < wide_forms_read) return white_space_bits_at_end(block, end, carried);
     return white_of_forms(ascii_white, wide_form_starts(block), carried);
 }
-
-#if defined(__x86_64__)
-bool machine_has_avx2() noexcept {
-    // The compiler's test of AVX2 includes the system's keeping of the
-    // 32-byte registers.
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-}
-#endif
 
 std::uint64_t white_space_bits_at_end(const char* block_chars, const char* end_chars, std::uint64_t& carried) noexcept {
     const auto block = reinterpret_cast<const unsigned char*>(block_chars);

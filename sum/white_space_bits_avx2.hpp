@@ -6,12 +6,10 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#include "streams/machine.hpp"
 #include "sum/white_space_bits.hpp"
 
 namespace sum64 {
-
-// AVX2, BMI and BMI2, and a system that keeps the 32-byte registers.
-bool machine_has_avx2() noexcept;
 
 using WideByteLanes = unsigned char __attribute__((vector_size(32)));
 
