@@ -5,17 +5,20 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
+
+// The steps below are written once for lanes of 16 and of 32 bytes, and
+// built for 32 only inside the AVX2 form, into which all are inlined: the
+// calling convention for 32-byte vectors that GCC warns about is never
+// used. Clang will not pass such vectors between steps that are not built
+// for AVX2 themselves, so a clang build, which is only ever the fuzz build,
+// has the form for every machine alone.
+#if defined(__x86_64__) && !defined(__clang__)
+#define SUM64_UTF8_WIDE_LANES
 #include <immintrin.h>
 
 #include "streams/machine.hpp"
-#endif
-
-// The steps below are written once for lanes of 16 and of 32 bytes. Those
-// of 32 are used only inside the AVX2 form, into which all are inlined, so
-// the calling convention for wide vectors that the compiler warns about is
-// never used.
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace sum64 {
 namespace {
@@ -24,10 +27,6 @@ namespace {
 // the machine's vector instructions, or to plain ones where it has none.
 using Lanes = unsigned char __attribute__((vector_size(16)));
 using SignedLanes = signed char __attribute__((vector_size(16)));
-#if defined(__x86_64__)
-using WideLanes = unsigned char __attribute__((vector_size(32)));
-using SignedWideLanes = signed char __attribute__((vector_size(32)));
-#endif
 
 template <class L>
 struct SignedOf;
@@ -35,12 +34,6 @@ template <>
 struct SignedOf<Lanes> {
     using type = SignedLanes;
 };
-#if defined(__x86_64__)
-template <>
-struct SignedOf<WideLanes> {
-    using type = SignedWideLanes;
-};
-#endif
 
 // Text is checked a block at a time, so that ASCII is skipped in long
 // strides and the rare leads are looked for once a block.
@@ -82,7 +75,14 @@ Lanes excess(Lanes a, Lanes b) noexcept {
 #endif
 }
 
-#if defined(__x86_64__)
+#if defined(SUM64_UTF8_WIDE_LANES)
+using WideLanes = unsigned char __attribute__((vector_size(32)));
+
+template <>
+struct SignedOf<WideLanes> {
+    using type = signed char __attribute__((vector_size(32)));
+};
+
 [[gnu::target("avx2,bmi,bmi2")]] bool any(WideLanes lanes) noexcept {
     const auto bits = reinterpret_cast<__m256i>(lanes);
     return !_mm256_testz_si256(bits, bits);
@@ -91,6 +91,9 @@ Lanes excess(Lanes a, Lanes b) noexcept {
 [[gnu::target("avx2,bmi,bmi2")]] WideLanes excess(WideLanes a, WideLanes b) noexcept {
     return reinterpret_cast<WideLanes>(_mm256_subs_epu8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
 }
+
+[[gnu::noinline, gnu::target("avx2,bmi,bmi2"), gnu::flatten]] WideLanes block_out_of_range(const unsigned char* at,
+                                                                                            WideLanes) noexcept;
 #endif
 
 // Every lane's verdict is drawn from its byte and the three bytes before
@@ -144,13 +147,6 @@ L after_rare_byte(const unsigned char* at) noexcept {
     return out_of_range<Lanes>(at) | out_of_range<Lanes>(at + 16) | out_of_range<Lanes>(at + 32) |
            out_of_range<Lanes>(at + 48);
 }
-
-#if defined(__x86_64__)
-[[gnu::noinline, gnu::target("avx2,bmi,bmi2"), gnu::flatten]] WideLanes block_out_of_range(const unsigned char* at,
-                                                                                            WideLanes) noexcept {
-    return out_of_range<WideLanes>(at) | out_of_range<WideLanes>(at + 32);
-}
-#endif
 
 // ASCII holds no fault of its own, so whole blocks of it are passed over.
 template <class L>
@@ -209,30 +205,30 @@ bool has_fault(const unsigned char* begin, const unsigned char* end) noexcept {
     return has_fault<Lanes>(begin, end);
 }
 
-#if defined(__x86_64__)
+#if defined(SUM64_UTF8_WIDE_LANES)
+[[gnu::noinline, gnu::target("avx2,bmi,bmi2"), gnu::flatten]] WideLanes block_out_of_range(const unsigned char* at,
+                                                                                            WideLanes) noexcept {
+    return out_of_range<WideLanes>(at) | out_of_range<WideLanes>(at + 32);
+}
+
 [[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] bool has_utf8_fault_with_avx2(const unsigned char* begin,
                                                                              const unsigned char* end) noexcept {
     return has_fault<WideLanes>(begin, end);
 }
+
+constexpr Utf8FaultCheck forms[] = {has_utf8_fault_on_any_machine, has_utf8_fault_with_avx2};
+std::size_t forms_run() noexcept { return machine_has_avx2() ? 2 : 1; }
+#else
+constexpr Utf8FaultCheck forms[] = {has_utf8_fault_on_any_machine};
+std::size_t forms_run() noexcept { return 1; }
 #endif
 
 }  // namespace
 
 bool has_utf8_fault(const unsigned char* begin, const unsigned char* end) noexcept {
-#if defined(__x86_64__)
-    if (machine_has_avx2()) return has_utf8_fault_with_avx2(begin, end);
-#endif
-    return has_utf8_fault_on_any_machine(begin, end);
+    return forms[forms_run() - 1](begin, end);
 }
 
-std::span<const Utf8FaultCheck> utf8_fault_checks() noexcept {
-#if defined(__x86_64__)
-    static constexpr Utf8FaultCheck checks[] = {has_utf8_fault_on_any_machine, has_utf8_fault_with_avx2};
-    return std::span(checks, machine_has_avx2() ? 2 : 1);
-#else
-    static constexpr Utf8FaultCheck checks[] = {has_utf8_fault_on_any_machine};
-    return checks;
-#endif
-}
+std::span<const Utf8FaultCheck> utf8_fault_checks() noexcept { return std::span(forms, forms_run()); }
 
 }  // namespace sum64
