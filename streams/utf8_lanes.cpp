@@ -54,7 +54,7 @@ L all(unsigned char byte) noexcept {
 
 // The all-ones lanes of a comparison, as bytes.
 template <class L, typename Comparison>
-L where(Comparison comparison) noexcept {
+L where(const Comparison& comparison) noexcept {
     return reinterpret_cast<L>(comparison);
 }
 
@@ -115,7 +115,7 @@ L misplaced(const unsigned char* at) noexcept {
 // Not zero for the bytes that are wrong wherever they stand: C0 and C1 open
 // only overlong forms, F5..FF open nothing.
 template <class L>
-L never_right(L bytes) noexcept {
+L never_right(const L& bytes) noexcept {
     return where<L>((bytes & 0xFE) == 0xC0) | excess(bytes, all<L>(0xF4));
 }
 

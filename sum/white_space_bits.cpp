@@ -35,7 +35,7 @@ WideFormStarts wide_form_starts(const char* block) noexcept {
     for (unsigned part = 0; part < 4; ++part) {
         ByteLanes two_bytes, three_bytes;
         mark_wide_forms(load_lanes(block + 16 * part), load_lanes(block + 16 * part + 1), load_lanes(block + 16 * part + 2),
-                        two_bytes, three_bytes);
+                        WideFormBytes<ByteLanes>{}, two_bytes, three_bytes);
         starts.three_bytes |= std::uint64_t{top_bits(three_bytes)} << (16 * part);
         starts.two_bytes |= std::uint64_t{top_bits(two_bytes)} << (16 * part);
     }

@@ -33,21 +33,23 @@ using WideByteLanes = unsigned char __attribute__((vector_size(32)));
 }
 
 [[gnu::target("avx2,bmi,bmi2")]] inline WideFormStarts wide_form_starts_avx2(const char* block) noexcept {
+    // Not const: the compiler would then build each of these lanes again
+    // in a register for every block, three instructions a byte value,
+    // where it now takes them from memory as operands.
+    static WideFormBytes<WideByteLanes> form_bytes;
     WideFormStarts starts{0, 0};
 #pragma GCC unroll 2
     for (unsigned part = 0; part < 2; ++part) {
         WideByteLanes two_bytes, three_bytes;
         mark_wide_forms(load_wide_lanes(block + 32 * part), load_wide_lanes(block + 32 * part + 1),
-                        load_wide_lanes(block + 32 * part + 2), two_bytes, three_bytes);
+                        load_wide_lanes(block + 32 * part + 2), form_bytes, two_bytes, three_bytes);
         starts.three_bytes |= std::uint64_t{wide_top_bits(three_bytes)} << (32 * part);
         starts.two_bytes |= std::uint64_t{wide_top_bits(two_bytes)} << (32 * part);
     }
     return starts;
 }
 
-// The same bits as white_space_bits, under the same rules. The forms are
-// found in line: the walk that calls this keeps their constants in
-// registers from block to block.
+// The same bits as white_space_bits, under the same rules.
 [[gnu::target("avx2,bmi,bmi2")]] inline std::uint64_t white_space_bits_avx2(const char* block, const char* end,
                                                                             std::uint64_t& carried) noexcept {
     if (end - block >= static_cast<std::ptrdiff_t>(bytes_per_block)) {
