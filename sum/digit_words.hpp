@@ -87,6 +87,23 @@ inline bool trailing_digits_value_portably(const char* end, std::size_t count, s
 }
 
 #if defined(__SSE2__)
+// The lanes that the steps below take as operands. Not const: in the walk
+// built for AVX2 the compiler would otherwise make each again in a register
+// for every token, three instructions apiece, where it now reads it from
+// memory.
+struct TrailingDigitLanes {
+    __m128i zero_digits;  // "0" in every byte
+    __m128i above_nine;   // 0x76 in every byte
+    __m128i low_bytes;    // 0x00FF in every 16-bit word
+    __m128i hundred_one;  // 100, 1 in every pair of words
+    __m128i ten_thousand_one;
+};
+inline TrailingDigitLanes trailing_digit_lanes = {
+    {0x3030303030303030, 0x3030303030303030}, {0x7676767676767676, 0x7676767676767676},
+    {0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF}, {0x0001006400010064, 0x0001006400010064},
+    {0x0001271000012710, 0x0001271000012710},
+};
+
 // The same sixteen bytes side by side: pairs, quads and octets of digits
 // each in one step for all of them.
 inline bool trailing_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
@@ -97,19 +114,20 @@ inline bool trailing_digits_value(const char* end, std::size_t count, std::uint6
         for (std::size_t i = 16; i < window.size(); ++i) window[i] = 0xFF;
         return window;
     }();
+    const TrailingDigitLanes& lanes = trailing_digit_lanes;
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
     const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask_window.data() + count));
     // "0".."9" become 0..9 and every other byte something above 9, with no
     // carry between bytes; the bytes outside the mask become 0. Adding 0x76
     // sets the top bit of every byte above 9.
-    const __m128i values = _mm_and_si128(_mm_xor_si128(bytes, _mm_set1_epi8('0')), mask);
-    const int not_digits = _mm_movemask_epi8(_mm_adds_epu8(values, _mm_set1_epi8(0x76)));
+    const __m128i values = _mm_and_si128(_mm_xor_si128(bytes, lanes.zero_digits), mask);
+    const int not_digits = _mm_movemask_epi8(_mm_adds_epu8(values, lanes.above_nine));
     // Ten times the first byte of each pair plus the second, in the low
     // byte of its word; the ten times the second falls into the high byte.
     const __m128i pairs = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(values, _mm_set1_epi16(10)), _mm_srli_epi16(values, 8)),
-                                        _mm_set1_epi16(0xFF));
-    const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(100 | (1 << 16)));
-    const __m128i octets = _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(10000 | (1 << 16)));
+                                        lanes.low_bytes);
+    const __m128i quads = _mm_madd_epi16(pairs, lanes.hundred_one);
+    const __m128i octets = _mm_madd_epi16(_mm_packs_epi32(quads, quads), lanes.ten_thousand_one);
     const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(octets));
     value = (both & 0xFFFFFFFFu) * powers_of_ten[8] + (both >> 32);
     return not_digits == 0;

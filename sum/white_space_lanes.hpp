@@ -16,8 +16,8 @@ template <class Lanes>
 
 // White space above U+007F, byte by byte: U+0085 and U+00A0 (C2 85, C2 A0);
 // U+1680 (E1 9A 80); U+2000 to U+200A, U+2028, U+2029 and U+202F (E2 80
-// 80..8A, A8, A9, AF); U+205F (E2 81 9F); U+3000 (E3 80 80). The bytes that
-// the forms are compared with fill each of these lanes.
+// 80..8A, A8, A9, AF); U+205F (E2 81 9F); U+3000 (E3 80 80). Each byte value
+// that the forms are compared with, in every lane.
 template <class Lanes>
 struct WideFormBytes {
     Lanes c2 = Lanes{} + 0xC2, e1 = Lanes{} + 0xE1, e2 = Lanes{} + 0xE2, e3 = Lanes{} + 0xE3;
