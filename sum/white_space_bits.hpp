@@ -62,7 +62,7 @@ inline AsciiBits ascii_bits(const char* block) noexcept {
         const ByteLanes bytes = load_lanes(block + 16 * part);
         all_parts |= bytes;
         ByteLanes lanes;
-        mark_ascii_white(bytes, lanes);
+        mark_ascii_white(bytes, AsciiWhiteBytes<ByteLanes>{}, lanes);
         white |= std::uint64_t{top_bits(lanes)} << (16 * part);
     }
     return {white, top_bits(all_parts) != 0};

@@ -23,19 +23,21 @@ using WideByteLanes = unsigned char __attribute__((vector_size(32)));
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(lanes)));
 }
 
+// The lanes of byte values below are not const: the compiler would then
+// make each again in a register for every block, three instructions
+// apiece, where it now takes them from memory as operands.
+
 [[gnu::target("avx2,bmi,bmi2")]] inline AsciiBits ascii_bits_avx2(const char* block) noexcept {
+    static AsciiWhiteBytes<WideByteLanes> white_bytes;
     const WideByteLanes low = load_wide_lanes(block);
     const WideByteLanes high = load_wide_lanes(block + 32);
     WideByteLanes low_white, high_white;
-    mark_ascii_white(low, low_white);
-    mark_ascii_white(high, high_white);
+    mark_ascii_white(low, white_bytes, low_white);
+    mark_ascii_white(high, white_bytes, high_white);
     return {wide_top_bits(low_white) | (std::uint64_t{wide_top_bits(high_white)} << 32), wide_top_bits(low | high) != 0};
 }
 
 [[gnu::target("avx2,bmi,bmi2")]] inline WideFormStarts wide_form_starts_avx2(const char* block) noexcept {
-    // Not const: the compiler would then build each of these lanes again
-    // in a register for every block, three instructions a byte value,
-    // where it now takes them from memory as operands.
     static WideFormBytes<WideByteLanes> form_bytes;
     WideFormStarts starts{0, 0};
 #pragma GCC unroll 2

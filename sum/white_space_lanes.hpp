@@ -7,11 +7,21 @@
 
 namespace sum64 {
 
-// All ones in the lanes of ASCII white space: tab to carriage return, and
-// space. The tab moved to 0 and compared unsigned: 0x09..0x0D in one test.
+// The byte values that the ASCII test takes, in every lane.
 template <class Lanes>
-[[gnu::always_inline]] inline void mark_ascii_white(const Lanes& bytes, Lanes& white) noexcept {
-    white = reinterpret_cast<Lanes>((bytes == ' ') | ((bytes - '\t') < 5));
+struct AsciiWhiteBytes {
+    Lanes space = Lanes{} + ' ', tab = Lanes{} + '\t', four = Lanes{} + 4;
+};
+
+// All ones in the lanes of ASCII white space: tab to carriage return, and
+// space. The tab moved to 0 and compared unsigned, as "the least of it and
+// 4 is itself": 0x09..0x0D in one test.
+template <class Lanes>
+[[gnu::always_inline]] inline void mark_ascii_white(const Lanes& bytes, const AsciiWhiteBytes<Lanes>& values,
+                                                    Lanes& white) noexcept {
+    const Lanes from_tab = bytes - values.tab;
+    white = reinterpret_cast<Lanes>((bytes == values.space) |
+                                    (from_tab == (from_tab < values.four ? from_tab : values.four)));
 }
 
 // White space above U+007F, byte by byte: U+0085 and U+00A0 (C2 85, C2 A0);
