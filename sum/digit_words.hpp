@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -95,18 +97,21 @@ struct TrailingDigitLanes {
     __m128i zero_digits;  // "0" in every byte
     __m128i above_nine;   // 0x76 in every byte
     __m128i low_bytes;    // 0x00FF in every 16-bit word
+    __m128i ten_one;      // 10, 1 in every pair of bytes
     __m128i hundred_one;  // 100, 1 in every pair of words
     __m128i ten_thousand_one;
 };
 inline TrailingDigitLanes trailing_digit_lanes = {
     {0x3030303030303030, 0x3030303030303030}, {0x7676767676767676, 0x7676767676767676},
-    {0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF}, {0x0001006400010064, 0x0001006400010064},
-    {0x0001271000012710, 0x0001271000012710},
+    {0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF}, {0x010A010A010A010A, 0x010A010A010A010A},
+    {0x0001006400010064, 0x0001006400010064}, {0x0001271000012710, 0x0001271000012710},
 };
 
-// The same sixteen bytes side by side: pairs, quads and octets of digits
-// each in one step for all of them.
-inline bool trailing_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
+// The digit values of the last `count` bytes, at most sixteen, of the
+// sixteen that end at `end`, and 0 for the bytes before them; a larger
+// `count` takes all sixteen. `all_digits` says whether each of them is a
+// digit.
+inline __m128i trailing_digit_values(const char* end, std::size_t count, bool& all_digits) noexcept {
     // Sixteen bytes from `count` on are the mask of the last `count` bytes,
     // all sixteen for a count of 16 to 19.
     static constexpr std::array<unsigned char, 16 + 19> mask_window = [] {
@@ -121,17 +126,44 @@ inline bool trailing_digits_value(const char* end, std::size_t count, std::uint6
     // carry between bytes; the bytes outside the mask become 0. Adding 0x76
     // sets the top bit of every byte above 9.
     const __m128i values = _mm_and_si128(_mm_xor_si128(bytes, lanes.zero_digits), mask);
-    const int not_digits = _mm_movemask_epi8(_mm_adds_epu8(values, lanes.above_nine));
-    // Ten times the first byte of each pair plus the second, in the low
-    // byte of its word; the ten times the second falls into the high byte.
-    const __m128i pairs = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(values, _mm_set1_epi16(10)), _mm_srli_epi16(values, 8)),
-                                        lanes.low_bytes);
+    all_digits = _mm_movemask_epi8(_mm_adds_epu8(values, lanes.above_nine)) == 0;
+    return values;
+}
+
+// The value of eight pairs of digits, each pair's value (0..99) in a
+// 16-bit word, the first pair in the lowest: quads and octets each in one
+// step for all of them.
+inline std::uint64_t value_of_digit_pairs(__m128i pairs) noexcept {
+    const TrailingDigitLanes& lanes = trailing_digit_lanes;
     const __m128i quads = _mm_madd_epi16(pairs, lanes.hundred_one);
     const __m128i octets = _mm_madd_epi16(_mm_packs_epi32(quads, quads), lanes.ten_thousand_one);
     const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(octets));
-    value = (both & 0xFFFFFFFFu) * powers_of_ten[8] + (both >> 32);
-    return not_digits == 0;
+    return (both & 0xFFFFFFFFu) * powers_of_ten[8] + (both >> 32);
 }
+
+// The same sixteen bytes side by side.
+inline bool trailing_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
+    bool all_digits;
+    const __m128i values = trailing_digit_values(end, count, all_digits);
+    // Ten times the first byte of each pair plus the second, in the low
+    // byte of its word; the ten times the second falls into the high byte.
+    const __m128i pairs = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(values, _mm_set1_epi16(10)), _mm_srli_epi16(values, 8)),
+                                        trailing_digit_lanes.low_bytes);
+    value = value_of_digit_pairs(pairs);
+    return all_digits;
+}
+
+#if defined(__x86_64__)
+// The same for the walk built for AVX2, whose machines multiply and add
+// the pairs of bytes in one step.
+[[gnu::target("avx2,bmi,bmi2")]] inline bool trailing_digits_value_avx2(const char* end, std::size_t count,
+                                                                       std::uint64_t& value) noexcept {
+    bool all_digits;
+    const __m128i values = trailing_digit_values(end, count, all_digits);
+    value = value_of_digit_pairs(_mm_maddubs_epi16(values, trailing_digit_lanes.ten_one));
+    return all_digits;
+}
+#endif
 #else
 inline bool trailing_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
     return trailing_digits_value_portably(end, count, value);

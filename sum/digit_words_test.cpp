@@ -5,14 +5,30 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
+
+#include "streams/machine.hpp"
 
 namespace sum64::digit_words {
 namespace {
 
-// The machine's sixteen-at-once conversion, where there is one, against the
-// plain two-word one: every count, with a stray byte at every place, in or
-// out of the digits, and bytes on both sides of each digit's range.
+using TrailingDigits = bool (*)(const char* end, std::size_t count, std::uint64_t& value) noexcept;
+
+// The machine's sixteen-at-once conversions, where there are any: the one
+// for every machine and, where the machine has it, the one for AVX2.
+std::vector<TrailingDigits> fast_forms() {
+    std::vector<TrailingDigits> forms = {trailing_digits_value};
+#if defined(__x86_64__)
+    if (machine_has_avx2()) forms.push_back(trailing_digits_value_avx2);
+#endif
+    return forms;
+}
+
+// Each against the plain two-word conversion: every count, with a stray
+// byte at every place, in or out of the digits, and bytes on both sides of
+// each digit's range.
 TEST(DigitWords, TrailingDigitsAgreeWithThePortableConversion) {
+    const std::vector<TrailingDigits> forms = fast_forms();
     std::mt19937 random(8);
     const std::string strays = {'/', ':', ' ', '\0', '\x80', '\xB0', '\xFF', 'a', '-', '+', 'I'};
     for (int round = 0; round < 20000; ++round) {
@@ -20,14 +36,18 @@ TEST(DigitWords, TrailingDigitsAgreeWithThePortableConversion) {
         for (char& byte : bytes) byte = static_cast<char>('0' + random() % 10);
         if (round % 2 == 0) bytes[random() % 16] = strays[random() % strays.size()];
         const std::size_t count = random() % 20;
-        std::uint64_t fast = 0;
         std::uint64_t plain = 0;
-        const bool fast_digits = trailing_digits_value(bytes.data() + 16, count, fast);
         const bool plain_digits = trailing_digits_value_portably(bytes.data() + 16, count, plain);
-        ASSERT_EQ(fast_digits, plain_digits) << bytes << " count " << count;
         if (plain_digits) {
-            ASSERT_EQ(fast, plain) << bytes << " count " << count;
             ASSERT_EQ(plain, count == 0 ? 0 : std::stoull(bytes.substr(16 - std::min<std::size_t>(count, 16))));
+        }
+        for (std::size_t form = 0; form < forms.size(); ++form) {
+            std::uint64_t fast = 0;
+            const bool fast_digits = forms[form](bytes.data() + 16, count, fast);
+            ASSERT_EQ(fast_digits, plain_digits) << "form " << form << ": " << bytes << " count " << count;
+            if (plain_digits) {
+                ASSERT_EQ(fast, plain) << "form " << form << ": " << bytes << " count " << count;
+            }
         }
     }
 }

@@ -28,6 +28,7 @@ constexpr std::size_t spare_values = 1024;
 // goes to parse_integer_token, which also gives the exact error. Up to
 // sixteen digits, every length takes the same steps, so the lengths of a
 // mixed list seldom make a branch guess wrong.
+template <class Machine>
 [[gnu::always_inline]] inline bool plain_value(const char* token, const char* stop, std::uintptr_t words_from,
                                                std::int64_t& value) noexcept {
     const auto length = static_cast<std::size_t>(stop - token);
@@ -40,7 +41,7 @@ constexpr std::size_t spare_values = 1024;
     // few tokens of a mixed list have. Sixteen digits stay below 10^16, so
     // only longer tokens can leave the range, and the test is exact for all.
     std::uint64_t magnitude;
-    if (!trailing_digits_value(stop, count, magnitude)) return false;
+    if (!Machine::trailing_digits_value(stop, count, magnitude)) return false;
     if (count > trailing_digits) {
         std::uint64_t head;
         if (!three_digits_value(stop - trailing_digits, count - trailing_digits, head)) return false;
@@ -54,9 +55,9 @@ constexpr std::size_t spare_values = 1024;
 // Tokens are taken where they end. In each block, bit i of `starts` marks a
 // token byte after white space and bit i of `stops` white space after a
 // token byte; the k-th stop closes the k-th start, or the token left open
-// by the blocks before. Built once for each way of finding the white space,
-// so that each build inlines its own.
-template <std::uint64_t (*white_space_bits_of)(const char*, const char*, std::uint64_t&) noexcept>
+// by the blocks before. Built once for each machine, so that each build
+// inlines its own steps.
+template <class Machine>
 [[gnu::always_inline]] inline std::expected<void, IntegerParseError> walk(std::string_view line, Numbers& numbers) {
     const char* block = line.data();
     const char* const end = block + line.size();
@@ -74,7 +75,7 @@ template <std::uint64_t (*white_space_bits_of)(const char*, const char*, std::ui
     const std::uintptr_t words_from = reinterpret_cast<std::uintptr_t>(line.data()) + read_behind;
     // Forced inline: a call per token would cost more than its conversion.
     const auto take = [&](const char* start, const char* stop) __attribute__((always_inline)) {
-        if (plain_value(start, stop, words_from, *value)) [[likely]] {
+        if (plain_value<Machine>(start, stop, words_from, *value)) [[likely]] {
             ++value;
             return true;
         }
@@ -105,7 +106,7 @@ template <std::uint64_t (*white_space_bits_of)(const char*, const char*, std::ui
     };
     std::uint64_t carried = 0;  // white space begun in the block before
     for (; block < end; block += bytes_per_block) {
-        const std::uint64_t white = white_space_bits_of(block, end, carried);
+        const std::uint64_t white = Machine::white_space_bits(block, end, carried);
         const std::uint64_t after_token = (~white << 1) | last_was_token;
         std::uint64_t starts = ~white & ~after_token;
         std::uint64_t stops = white & after_token;
@@ -144,14 +145,25 @@ template <std::uint64_t (*white_space_bits_of)(const char*, const char*, std::ui
     return {};
 }
 
+// The steps that each form of the walk is built with.
+struct AnyMachine {
+    static constexpr auto white_space_bits = sum64::white_space_bits;
+    static constexpr auto trailing_digits_value = digit_words::trailing_digits_value;
+};
+
 std::expected<void, IntegerParseError> walk_on_any_machine(std::string_view line, Numbers& numbers) {
-    return walk<white_space_bits>(line, numbers);
+    return walk<AnyMachine>(line, numbers);
 }
 
 #if defined(__x86_64__)
+struct Avx2Machine {
+    static constexpr auto white_space_bits = white_space_bits_avx2;
+    static constexpr auto trailing_digits_value = digit_words::trailing_digits_value_avx2;
+};
+
 [[gnu::target("avx2,bmi,bmi2")]] std::expected<void, IntegerParseError> walk_with_avx2(std::string_view line,
                                                                                       Numbers& numbers) {
-    return walk<white_space_bits_avx2>(line, numbers);
+    return walk<Avx2Machine>(line, numbers);
 }
 #endif
 
