@@ -1,7 +1,7 @@
 // Decimal digits many bytes at a time: eight in a plain 64-bit word, which
 // the token parser and the converter of whole lines share, and the
 // converter's steps for the last sixteen digits of a token and the up to
-// three before them.
+// three before them, or, with AVX2, for all nineteen at once.
 #pragma once
 
 #include <array>
@@ -89,29 +89,26 @@ inline bool trailing_digits_value_portably(const char* end, std::size_t count, s
 }
 
 #if defined(__SSE2__)
-// The lanes that the steps below take as operands. Not const: in the walk
-// built for AVX2 the compiler would otherwise make each again in a register
-// for every token, three instructions apiece, where it now reads it from
+// The lanes that the steps below take as operands. Not const: in code built
+// for AVX2 the compiler would otherwise make each again in a register for
+// every token, three instructions apiece, where it now reads it from
 // memory.
 struct TrailingDigitLanes {
     __m128i zero_digits;  // "0" in every byte
     __m128i above_nine;   // 0x76 in every byte
     __m128i low_bytes;    // 0x00FF in every 16-bit word
-    __m128i ten_one;      // 10, 1 in every pair of bytes
     __m128i hundred_one;  // 100, 1 in every pair of words
     __m128i ten_thousand_one;
 };
 inline TrailingDigitLanes trailing_digit_lanes = {
     {0x3030303030303030, 0x3030303030303030}, {0x7676767676767676, 0x7676767676767676},
-    {0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF}, {0x010A010A010A010A, 0x010A010A010A010A},
-    {0x0001006400010064, 0x0001006400010064}, {0x0001271000012710, 0x0001271000012710},
+    {0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF}, {0x0001006400010064, 0x0001006400010064},
+    {0x0001271000012710, 0x0001271000012710},
 };
 
-// The digit values of the last `count` bytes, at most sixteen, of the
-// sixteen that end at `end`, and 0 for the bytes before them; a larger
-// `count` takes all sixteen. `all_digits` says whether each of them is a
-// digit.
-inline __m128i trailing_digit_values(const char* end, std::size_t count, bool& all_digits) noexcept {
+// The same sixteen bytes side by side: pairs, quads and octets of digits
+// each in one step for all of them.
+inline bool trailing_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
     // Sixteen bytes from `count` on are the mask of the last `count` bytes,
     // all sixteen for a count of 16 to 19.
     static constexpr std::array<unsigned char, 16 + 19> mask_window = [] {
@@ -126,47 +123,67 @@ inline __m128i trailing_digit_values(const char* end, std::size_t count, bool& a
     // carry between bytes; the bytes outside the mask become 0. Adding 0x76
     // sets the top bit of every byte above 9.
     const __m128i values = _mm_and_si128(_mm_xor_si128(bytes, lanes.zero_digits), mask);
-    all_digits = _mm_movemask_epi8(_mm_adds_epu8(values, lanes.above_nine)) == 0;
-    return values;
-}
-
-// The value of eight pairs of digits, each pair's value (0..99) in a
-// 16-bit word, the first pair in the lowest: quads and octets each in one
-// step for all of them.
-inline std::uint64_t value_of_digit_pairs(__m128i pairs) noexcept {
-    const TrailingDigitLanes& lanes = trailing_digit_lanes;
-    const __m128i quads = _mm_madd_epi16(pairs, lanes.hundred_one);
-    const __m128i octets = _mm_madd_epi16(_mm_packs_epi32(quads, quads), lanes.ten_thousand_one);
-    const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(octets));
-    return (both & 0xFFFFFFFFu) * powers_of_ten[8] + (both >> 32);
-}
-
-// The same sixteen bytes side by side.
-inline bool trailing_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
-    bool all_digits;
-    const __m128i values = trailing_digit_values(end, count, all_digits);
+    const int not_digits = _mm_movemask_epi8(_mm_adds_epu8(values, lanes.above_nine));
     // Ten times the first byte of each pair plus the second, in the low
     // byte of its word; the ten times the second falls into the high byte.
     const __m128i pairs = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(values, _mm_set1_epi16(10)), _mm_srli_epi16(values, 8)),
-                                        trailing_digit_lanes.low_bytes);
-    value = value_of_digit_pairs(pairs);
-    return all_digits;
+                                        lanes.low_bytes);
+    const __m128i quads = _mm_madd_epi16(pairs, lanes.hundred_one);
+    const __m128i octets = _mm_madd_epi16(_mm_packs_epi32(quads, quads), lanes.ten_thousand_one);
+    const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(octets));
+    value = (both & 0xFFFFFFFFu) * powers_of_ten[8] + (both >> 32);
+    return not_digits == 0;
 }
-
-#if defined(__x86_64__)
-// The same for the walk built for AVX2, whose machines multiply and add
-// the pairs of bytes in one step.
-[[gnu::target("avx2,bmi,bmi2")]] inline bool trailing_digits_value_avx2(const char* end, std::size_t count,
-                                                                       std::uint64_t& value) noexcept {
-    bool all_digits;
-    const __m128i values = trailing_digit_values(end, count, all_digits);
-    value = value_of_digit_pairs(_mm_maddubs_epi16(values, trailing_digit_lanes.ten_one));
-    return all_digits;
-}
-#endif
 #else
 inline bool trailing_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
     return trailing_digits_value_portably(end, count, value);
+}
+#endif
+
+#if defined(__x86_64__)
+// The lanes of the step below, in memory for the same reason.
+struct DigitLanes32 {
+    __m256i zero_digits;  // "0" in every byte
+    __m256i above_nine;   // 0x76 in every byte
+    __m256i ten_one;      // 10, 1 in every pair of bytes
+    __m256i hundred_one;  // 100, 1 in every pair of words
+    __m256i ten_thousand_one;
+};
+inline DigitLanes32 digit_lanes_32 = {
+    {0x3030303030303030, 0x3030303030303030, 0x3030303030303030, 0x3030303030303030},
+    {0x7676767676767676, 0x7676767676767676, 0x7676767676767676, 0x7676767676767676},
+    {0x010A010A010A010A, 0x010A010A010A010A, 0x010A010A010A010A, 0x010A010A010A010A},
+    {0x0001006400010064, 0x0001006400010064, 0x0001006400010064, 0x0001006400010064},
+    {0x0001271000012710, 0x0001271000012710, 0x0001271000012710, 0x0001271000012710},
+};
+
+// The value of the last `count` bytes, 0 to 19, of the 32 that end at `end`
+// as digits, or false when one of them is not a digit: all of them at once,
+// for machines with AVX2, so that no length takes a branch of its own.
+[[gnu::target("avx2,bmi,bmi2")]] inline bool digits_value_avx2(const char* end, std::size_t count,
+                                                              std::uint64_t& value) noexcept {
+    // 32 bytes from `count` on are the mask of the last `count` bytes.
+    static constexpr std::array<unsigned char, 32 + 19> mask_window = [] {
+        std::array<unsigned char, 32 + 19> window{};
+        for (std::size_t i = 32; i < window.size(); ++i) window[i] = 0xFF;
+        return window;
+    }();
+    const DigitLanes32& lanes = digit_lanes_32;
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
+    const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask_window.data() + count));
+    // As in trailing_digits_value; pairs take one multiply-add.
+    const __m256i values = _mm256_and_si256(_mm256_xor_si256(bytes, lanes.zero_digits), mask);
+    const int not_digits = _mm256_movemask_epi8(_mm256_adds_epu8(values, lanes.above_nine));
+    const __m256i pairs = _mm256_maddubs_epi16(values, lanes.ten_one);
+    const __m256i quads = _mm256_madd_epi16(pairs, lanes.hundred_one);
+    // Each half packs and adds on its own: octet 1 of the first half holds
+    // the digits before the last sixteen, octets 0 and 1 of the second half
+    // the last sixteen.
+    const __m256i octets = _mm256_madd_epi16(_mm256_packs_epi32(quads, quads), lanes.ten_thousand_one);
+    const auto head = static_cast<std::uint32_t>(_mm_extract_epi32(_mm256_castsi256_si128(octets), 1));
+    const auto last = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(octets, 1)));
+    value = head * (powers_of_ten[8] * powers_of_ten[8]) + (last & 0xFFFFFFFFu) * powers_of_ten[8] + (last >> 32);
+    return not_digits == 0;
 }
 #endif
 

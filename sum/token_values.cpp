@@ -15,19 +15,54 @@ using namespace digit_words;
 constexpr std::size_t most_plain_digits = 19;
 constexpr std::size_t trailing_digits = 16;
 
-// The bytes before a token that a conversion of it may read.
-constexpr std::ptrdiff_t read_behind = trailing_digits + 4;
+// The bytes before a token's end that a conversion of it may read.
+constexpr std::ptrdiff_t read_behind = 32;
 
 // The most values written in place before the numbers take them in: the
 // room asked for runs at most 8 KiB past what is written.
 constexpr std::size_t spare_values = 1024;
 
+bool in_range(std::uint64_t magnitude, bool negative) noexcept {
+    return magnitude <= (std::uint64_t{1} << 63) - 1 + static_cast<std::uint64_t>(negative);
+}
+
+// The steps that each form of the walk is built with. `magnitude_of` takes
+// the `count` (1 to 19) bytes that end at `stop`: their value, or false when
+// one of them is not a digit or the value is out of range for the sign.
+struct AnyMachine {
+    static constexpr auto white_space_bits = sum64::white_space_bits;
+
+    // The last sixteen digits at once; before them, up to three more, which
+    // few tokens of a mixed list have. Sixteen digits stay below 10^16, so
+    // only longer tokens can leave the range.
+    [[gnu::always_inline]] static bool magnitude_of(const char* stop, std::size_t count, bool negative,
+                                                    std::uint64_t& magnitude) noexcept {
+        if (!trailing_digits_value(stop, count, magnitude)) return false;
+        if (count <= trailing_digits) return true;
+        std::uint64_t head;
+        if (!three_digits_value(stop - trailing_digits, count - trailing_digits, head)) return false;
+        magnitude += head * (powers_of_ten[8] * powers_of_ten[8]);
+        return in_range(magnitude, negative);
+    }
+};
+
+#if defined(__x86_64__)
+struct Avx2Machine {
+    static constexpr auto white_space_bits = white_space_bits_avx2;
+
+    // All nineteen at once, and the range tested for every length: no
+    // length has a branch of its own to guess wrong.
+    [[gnu::target("avx2,bmi,bmi2")]] static bool magnitude_of(const char* stop, std::size_t count, bool negative,
+                                                               std::uint64_t& magnitude) noexcept {
+        return digits_value_avx2(stop, count, magnitude) && in_range(magnitude, negative);
+    }
+};
+#endif
+
 // The value of a token of an optional sign and up to 19 digits whose value
 // is in range, or false: every other token, and one that ends before
 // `words_from` and so too near the line's start to be read in whole words,
-// goes to parse_integer_token, which also gives the exact error. Up to
-// sixteen digits, every length takes the same steps, so the lengths of a
-// mixed list seldom make a branch guess wrong.
+// goes to parse_integer_token, which also gives the exact error.
 template <class Machine>
 [[gnu::always_inline]] inline bool plain_value(const char* token, const char* stop, std::uintptr_t words_from,
                                                std::int64_t& value) noexcept {
@@ -37,17 +72,8 @@ template <class Machine>
     const std::size_t sign_length = static_cast<std::size_t>(negative) | static_cast<std::size_t>(first == '+');
     const std::size_t count = length - sign_length;
     if (count - 1 >= most_plain_digits || reinterpret_cast<std::uintptr_t>(stop) < words_from) return false;
-    // The last sixteen digits at once; before them, up to three more, which
-    // few tokens of a mixed list have. Sixteen digits stay below 10^16, so
-    // only longer tokens can leave the range, and the test is exact for all.
     std::uint64_t magnitude;
-    if (!Machine::trailing_digits_value(stop, count, magnitude)) return false;
-    if (count > trailing_digits) {
-        std::uint64_t head;
-        if (!three_digits_value(stop - trailing_digits, count - trailing_digits, head)) return false;
-        magnitude += head * (powers_of_ten[8] * powers_of_ten[8]);
-        if (magnitude > (std::uint64_t{1} << 63) - 1 + static_cast<std::uint64_t>(negative)) return false;
-    }
+    if (!Machine::magnitude_of(stop, count, negative, magnitude)) return false;
     value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
     return true;
 }
@@ -145,22 +171,11 @@ template <class Machine>
     return {};
 }
 
-// The steps that each form of the walk is built with.
-struct AnyMachine {
-    static constexpr auto white_space_bits = sum64::white_space_bits;
-    static constexpr auto trailing_digits_value = digit_words::trailing_digits_value;
-};
-
 std::expected<void, IntegerParseError> walk_on_any_machine(std::string_view line, Numbers& numbers) {
     return walk<AnyMachine>(line, numbers);
 }
 
 #if defined(__x86_64__)
-struct Avx2Machine {
-    static constexpr auto white_space_bits = white_space_bits_avx2;
-    static constexpr auto trailing_digits_value = digit_words::trailing_digits_value_avx2;
-};
-
 [[gnu::target("avx2,bmi,bmi2")]] std::expected<void, IntegerParseError> walk_with_avx2(std::string_view line,
                                                                                       Numbers& numbers) {
     return walk<Avx2Machine>(line, numbers);
