@@ -88,6 +88,16 @@ inline bool trailing_digits_value_portably(const char* end, std::size_t count, s
     return (not_digits(last) | not_digits(first)) == 0;
 }
 
+// Read from `count` on, the first `width` bytes of this window are the mask
+// of the last `count` (0 to 19) bytes of `width`, all of them for a count
+// above `width`.
+template <std::size_t width>
+inline constexpr std::array<unsigned char, width + 19> last_bytes_window = [] {
+    std::array<unsigned char, width + 19> window{};
+    for (std::size_t i = width; i < window.size(); ++i) window[i] = 0xFF;
+    return window;
+}();
+
 #if defined(__SSE2__)
 // The lanes that the steps below take as operands. Not const: in code built
 // for AVX2 the compiler would otherwise make each again in a register for
@@ -109,16 +119,9 @@ inline TrailingDigitLanes trailing_digit_lanes = {
 // The same sixteen bytes side by side: pairs, quads and octets of digits
 // each in one step for all of them.
 inline bool trailing_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
-    // Sixteen bytes from `count` on are the mask of the last `count` bytes,
-    // all sixteen for a count of 16 to 19.
-    static constexpr std::array<unsigned char, 16 + 19> mask_window = [] {
-        std::array<unsigned char, 16 + 19> window{};
-        for (std::size_t i = 16; i < window.size(); ++i) window[i] = 0xFF;
-        return window;
-    }();
     const TrailingDigitLanes& lanes = trailing_digit_lanes;
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask_window.data() + count));
+    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last_bytes_window<16>.data() + count));
     // "0".."9" become 0..9 and every other byte something above 9, with no
     // carry between bytes; the bytes outside the mask become 0. Adding 0x76
     // sets the top bit of every byte above 9.
@@ -162,15 +165,9 @@ inline DigitLanes32 digit_lanes_32 = {
 // for machines with AVX2, so that no length takes a branch of its own.
 [[gnu::target("avx2,bmi,bmi2")]] inline bool digits_value_avx2(const char* end, std::size_t count,
                                                               std::uint64_t& value) noexcept {
-    // 32 bytes from `count` on are the mask of the last `count` bytes.
-    static constexpr std::array<unsigned char, 32 + 19> mask_window = [] {
-        std::array<unsigned char, 32 + 19> window{};
-        for (std::size_t i = 32; i < window.size(); ++i) window[i] = 0xFF;
-        return window;
-    }();
     const DigitLanes32& lanes = digit_lanes_32;
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
-    const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask_window.data() + count));
+    const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last_bytes_window<32>.data() + count));
     // As in trailing_digits_value; pairs take one multiply-add.
     const __m256i values = _mm256_and_si256(_mm256_xor_si256(bytes, lanes.zero_digits), mask);
     const int not_digits = _mm256_movemask_epi8(_mm256_adds_epu8(values, lanes.above_nine));

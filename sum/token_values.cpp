@@ -180,25 +180,20 @@ std::expected<void, IntegerParseError> walk_on_any_machine(std::string_view line
                                                                                       Numbers& numbers) {
     return walk<Avx2Machine>(line, numbers);
 }
+
+constexpr TokenValuesWalk walks[] = {walk_on_any_machine, walk_with_avx2};
+std::size_t walks_run() noexcept { return machine_has_avx2() ? 2 : 1; }
+#else
+constexpr TokenValuesWalk walks[] = {walk_on_any_machine};
+std::size_t walks_run() noexcept { return 1; }
 #endif
 
 }  // namespace
 
 std::expected<void, IntegerParseError> append_token_values(std::string_view line, Numbers& numbers) {
-#if defined(__x86_64__)
-    if (machine_has_avx2()) return walk_with_avx2(line, numbers);
-#endif
-    return walk_on_any_machine(line, numbers);
+    return walks[walks_run() - 1](line, numbers);
 }
 
-std::span<const TokenValuesWalk> token_values_walks() noexcept {
-#if defined(__x86_64__)
-    static constexpr TokenValuesWalk walks[] = {walk_on_any_machine, walk_with_avx2};
-    return std::span(walks, machine_has_avx2() ? 2 : 1);
-#else
-    static constexpr TokenValuesWalk walks[] = {walk_on_any_machine};
-    return walks;
-#endif
-}
+std::span<const TokenValuesWalk> token_values_walks() noexcept { return std::span(walks, walks_run()); }
 
 }  // namespace sum64
