@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <type_traits>
 
 #include "sum/digit_words.hpp"
 #include "sum/white_space_bits.hpp"
@@ -62,8 +63,9 @@ struct Avx2Machine {
 // The value of a token of an optional sign and up to 19 digits whose value
 // is in range, or false: every other token, and one that ends before
 // `words_from` and so too near the line's start to be read in whole words,
-// goes to parse_integer_token, which also gives the exact error.
-template <class Machine>
+// goes to parse_integer_token, which also gives the exact error. Only a
+// token that ends in the line's first block or at its end can end there.
+template <class Machine, bool near_start>
 [[gnu::always_inline]] inline bool plain_value(const char* token, const char* stop, std::uintptr_t words_from,
                                                std::int64_t& value) noexcept {
     const auto length = static_cast<std::size_t>(stop - token);
@@ -71,7 +73,8 @@ template <class Machine>
     const bool negative = first == '-';
     const std::size_t sign_length = static_cast<std::size_t>(negative) | static_cast<std::size_t>(first == '+');
     const std::size_t count = length - sign_length;
-    if (count - 1 >= most_plain_digits || reinterpret_cast<std::uintptr_t>(stop) < words_from) return false;
+    if (count - 1 >= most_plain_digits) return false;
+    if (near_start && reinterpret_cast<std::uintptr_t>(stop) < words_from) return false;
     std::uint64_t magnitude;
     if (!Machine::magnitude_of(stop, count, negative, magnitude)) return false;
     value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
@@ -100,8 +103,8 @@ template <class Machine>
     IntegerParseError failure{};
     const std::uintptr_t words_from = reinterpret_cast<std::uintptr_t>(line.data()) + read_behind;
     // Forced inline: a call per token would cost more than its conversion.
-    const auto take = [&](const char* start, const char* stop) __attribute__((always_inline)) {
-        if (plain_value<Machine>(start, stop, words_from, *value)) [[likely]] {
+    const auto take = [&](const char* start, const char* stop, auto near_start) __attribute__((always_inline)) {
+        if (plain_value<Machine, near_start>(start, stop, words_from, *value)) [[likely]] {
             ++value;
             return true;
         }
@@ -131,7 +134,9 @@ template <class Machine>
         value = values;
     };
     std::uint64_t carried = 0;  // white space begun in the block before
-    for (; block < end; block += bytes_per_block) {
+    // The tokens that end in the block, and those that are one-digit; false
+    // when one does not convert.
+    const auto walk_block = [&](auto near_start) __attribute__((always_inline)) {
         const std::uint64_t white = Machine::white_space_bits(block, end, carried);
         const std::uint64_t after_token = (~white << 1) | last_was_token;
         std::uint64_t starts = ~white & ~after_token;
@@ -139,7 +144,7 @@ template <class Machine>
         last_was_token = ~white >> 63;
         bool converted = true;
         if (open != nullptr && stops != 0) {
-            converted = take(open, block + lowest_bit(stops));
+            converted = take(open, block + lowest_bit(stops), near_start);
             stops &= stops - 1;
             open = nullptr;
         }
@@ -155,17 +160,23 @@ template <class Machine>
             stops = starts << 1;
         }
         for (; converted && stops != 0; stops &= stops - 1, starts &= starts - 1) {
-            converted = take(block + lowest_bit(starts), block + lowest_bit(stops));
+            converted = take(block + lowest_bit(starts), block + lowest_bit(stops), near_start);
         }
-        if (!converted) {
-            keep_values();
-            return std::unexpected(failure);
-        }
+        if (!converted) return false;
         if (room_end - value < static_cast<std::ptrdiff_t>(bytes_per_block)) keep_values();
         if (starts != 0) open = block + lowest_bit(starts);
+        return true;
+    };
+    // The first block apart: after it, no token ends too near the line's
+    // start, and the test is left out.
+    bool converted = true;
+    if (block < end) {
+        converted = walk_block(std::true_type{});
+        block += bytes_per_block;
     }
+    for (; converted && block < end; block += bytes_per_block) converted = walk_block(std::false_type{});
     // A token that runs to the line's end, where a block ends too.
-    const bool converted = open == nullptr || take(open, end);
+    if (converted && open != nullptr) converted = take(open, end, std::true_type{});
     keep_values();
     if (!converted) return std::unexpected(failure);
     return {};
