@@ -27,14 +27,29 @@ using WideByteLanes = unsigned char __attribute__((vector_size(32)));
 // make each again in a register for every block, three instructions
 // apiece, where it now takes them from memory as operands.
 
+// ASCII white space in two steps, by a byte shuffle that the baseline
+// lacks: the table holds, at each value of the low four bits, the one
+// white-space byte with them (space at 0, tab to carriage return at 9 to
+// 13) or 0xFF, which no byte below 0x80 equals. A byte is white space when
+// it equals its entry; the shuffle gives 0 for a byte with the top bit set.
+struct AsciiWhiteTable {
+    __m256i entries;
+};
+inline AsciiWhiteTable ascii_white_table = {
+    {static_cast<long long>(0xFFFFFFFFFFFFFF20), static_cast<long long>(0xFFFF0D0C0B0A09FF),
+     static_cast<long long>(0xFFFFFFFFFFFFFF20), static_cast<long long>(0xFFFF0D0C0B0A09FF)},
+};
+
+[[gnu::target("avx2,bmi,bmi2")]] inline std::uint32_t ascii_white_bits_avx2(__m256i bytes) noexcept {
+    const __m256i entries = _mm256_shuffle_epi8(ascii_white_table.entries, bytes);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(entries, bytes)));
+}
+
 [[gnu::target("avx2,bmi,bmi2")]] inline AsciiBits ascii_bits_avx2(const char* block) noexcept {
-    static AsciiWhiteBytes<WideByteLanes> white_bytes;
-    const WideByteLanes low = load_wide_lanes(block);
-    const WideByteLanes high = load_wide_lanes(block + 32);
-    WideByteLanes low_white, high_white;
-    mark_ascii_white(low, white_bytes, low_white);
-    mark_ascii_white(high, white_bytes, high_white);
-    return {wide_top_bits(low_white) | (std::uint64_t{wide_top_bits(high_white)} << 32), wide_top_bits(low | high) != 0};
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+    return {ascii_white_bits_avx2(low) | (std::uint64_t{ascii_white_bits_avx2(high)} << 32),
+            _mm256_movemask_epi8(_mm256_or_si256(low, high)) != 0};
 }
 
 [[gnu::target("avx2,bmi,bmi2")]] inline WideFormStarts wide_form_starts_avx2(const char* block) noexcept {

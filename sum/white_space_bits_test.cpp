@@ -49,6 +49,25 @@ std::string bits_of(WhiteSpaceBits form, const std::string& line) {
     return bits;
 }
 
+// Every ASCII byte at every place of a block of ASCII bytes, which takes
+// the ASCII test alone, and of the last, shorter block.
+TEST(WhiteSpaceBits, EveryAsciiByteAtEveryPlace) {
+    const std::vector<WhiteSpaceBits> all_forms = forms();
+    for (char32_t point = 0; point < 0x80; ++point) {
+        const char mark = is_white_space(point) ? '1' : '0';
+        for (std::size_t offset = 0; offset <= 2 * bytes_per_block - 7; ++offset) {
+            std::string line(2 * bytes_per_block - 7, '7');
+            line.insert(offset, 1, static_cast<char>(point));
+            std::string expected(line.size(), '0');
+            expected[offset] = mark;
+            for (std::size_t form = 0; form < all_forms.size(); ++form) {
+                ASSERT_EQ(bits_of(all_forms[form], line), expected)
+                    << "form " << form << ", byte " << static_cast<unsigned>(point) << " at " << offset;
+            }
+        }
+    }
+}
+
 // Every two- and three-byte code point, at places that cross the parts of a
 // block (16 and 32 bytes) and the block's end, far from the line's end and
 // right at it.

@@ -1,7 +1,8 @@
 // The tests of bytes for white space, written once for lanes of any width:
 // the 16-byte lanes that every x86-64 has and the 32-byte lanes of AVX2 run
-// the same comparisons. Results come back through references, since a wide
-// vector returned by value would change the calling convention of the
+// the same comparisons for the wide forms (the 32-byte ASCII test has a
+// shorter way of its own). Results come back through references, since a
+// wide vector returned by value would change the calling convention of the
 // narrow build.
 #pragma once
 
