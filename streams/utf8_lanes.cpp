@@ -164,14 +164,19 @@ template <class L>
 struct Findings {
     L faults{};
     bool open_before_ascii = false;
+    // Only a block after one beyond ASCII can have a character left open
+    // before it; the bytes before the first block stand for ASCII.
+    bool after_ascii = true;
 };
 
 template <class L>
 void check_block(const unsigned char* at, Findings<L>& found) noexcept {
     if (is_ascii_block<L>(at)) {
-        found.open_before_ascii |= open_before(at);
+        if (!found.after_ascii) found.open_before_ascii |= open_before(at);
+        found.after_ascii = true;
         return;
     }
+    found.after_ascii = false;
     L rare{};
     for (std::ptrdiff_t chunk = 0; chunk < block_bytes; chunk += sizeof(L)) {
         found.faults |= misplaced<L>(at + chunk);
