@@ -151,6 +151,7 @@ struct DigitLanes32 {
     __m256i ten_one;      // 10, 1 in every pair of bytes
     __m256i hundred_one;  // 100, 1 in every pair of words
     __m256i ten_thousand_one;
+    __m256i hundred_million;  // 10^8 in every 64-bit lane
 };
 inline DigitLanes32 digit_lanes_32 = {
     {0x3030303030303030, 0x3030303030303030, 0x3030303030303030, 0x3030303030303030},
@@ -158,6 +159,7 @@ inline DigitLanes32 digit_lanes_32 = {
     {0x010A010A010A010A, 0x010A010A010A010A, 0x010A010A010A010A, 0x010A010A010A010A},
     {0x0001006400010064, 0x0001006400010064, 0x0001006400010064, 0x0001006400010064},
     {0x0001271000012710, 0x0001271000012710, 0x0001271000012710, 0x0001271000012710},
+    {100000000, 100000000, 100000000, 100000000},
 };
 
 // The value of the last `count` bytes, 0 to 19, of the 32 that end at `end`
@@ -175,11 +177,16 @@ inline DigitLanes32 digit_lanes_32 = {
     const __m256i quads = _mm256_madd_epi16(pairs, lanes.hundred_one);
     // Each half packs and adds on its own: octet 1 of the first half holds
     // the digits before the last sixteen, octets 0 and 1 of the second half
-    // the last sixteen.
+    // the last sixteen. Then in each 64-bit lane the octet of its low half
+    // times 10^8 plus that of its high half: the digits before the last
+    // sixteen (octet 0 of the first half is never a digit) and the last
+    // sixteen themselves.
     const __m256i octets = _mm256_madd_epi16(_mm256_packs_epi32(quads, quads), lanes.ten_thousand_one);
-    const auto head = static_cast<std::uint32_t>(_mm_extract_epi32(_mm256_castsi256_si128(octets), 1));
-    const auto last = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(octets, 1)));
-    value = head * (powers_of_ten[8] * powers_of_ten[8]) + (last & 0xFFFFFFFFu) * powers_of_ten[8] + (last >> 32);
+    const __m256i halves =
+        _mm256_add_epi64(_mm256_mul_epu32(octets, lanes.hundred_million), _mm256_srli_epi64(octets, 32));
+    const auto head = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(halves)));
+    const auto last = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(halves, 1)));
+    value = head * (powers_of_ten[8] * powers_of_ten[8]) + last;
     return not_digits == 0;
 }
 #endif
