@@ -109,11 +109,12 @@ struct TrailingDigitLanes {
     __m128i low_bytes;    // 0x00FF in every 16-bit word
     __m128i hundred_one;  // 100, 1 in every pair of words
     __m128i ten_thousand_one;
+    __m128i hundred_million;  // 10^8 in every 64-bit lane
 };
 inline TrailingDigitLanes trailing_digit_lanes = {
     {0x3030303030303030, 0x3030303030303030}, {0x7676767676767676, 0x7676767676767676},
     {0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF}, {0x0001006400010064, 0x0001006400010064},
-    {0x0001271000012710, 0x0001271000012710},
+    {0x0001271000012710, 0x0001271000012710}, {100000000, 100000000},
 };
 
 // The same sixteen bytes side by side: pairs, quads and octets of digits
@@ -133,8 +134,9 @@ inline bool trailing_digits_value(const char* end, std::size_t count, std::uint6
                                         lanes.low_bytes);
     const __m128i quads = _mm_madd_epi16(pairs, lanes.hundred_one);
     const __m128i octets = _mm_madd_epi16(_mm_packs_epi32(quads, quads), lanes.ten_thousand_one);
-    const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(octets));
-    value = (both & 0xFFFFFFFFu) * powers_of_ten[8] + (both >> 32);
+    // The first octet times 10^8 plus the second, in the vector too.
+    const __m128i both = _mm_add_epi64(_mm_mul_epu32(octets, lanes.hundred_million), _mm_srli_epi64(octets, 32));
+    value = static_cast<std::uint64_t>(_mm_cvtsi128_si64(both));
     return not_digits == 0;
 }
 #else
