@@ -23,27 +23,28 @@ constexpr std::ptrdiff_t read_behind = 32;
 // room asked for runs at most 8 KiB past what is written.
 constexpr std::size_t spare_values = 1024;
 
-bool in_range(std::uint64_t magnitude, bool negative) noexcept {
-    return magnitude <= (std::uint64_t{1} << 63) - 1 + static_cast<std::uint64_t>(negative);
-}
+// Whether the magnitude is at most 2^63 - 1. The one magnitude beyond it
+// that is in range, 2^63 of "-9223372036854775808", goes the general way,
+// where the parser has it exactly: the common test needs no sign.
+bool in_range(std::uint64_t magnitude) noexcept { return static_cast<std::int64_t>(magnitude) >= 0; }
 
 // The steps that each form of the walk is built with. `magnitude_of` takes
 // the `count` (1 to 19) bytes that end at `stop`: their value, or false when
-// one of them is not a digit or the value is out of range for the sign.
+// one of them is not a digit or the value is beyond 2^63 - 1.
 struct AnyMachine {
     static constexpr auto white_space_bits = sum64::white_space_bits;
 
     // The last sixteen digits at once; before them, up to three more, which
     // few tokens of a mixed list have. Sixteen digits stay below 10^16, so
     // only longer tokens can leave the range.
-    [[gnu::always_inline]] static bool magnitude_of(const char* stop, std::size_t count, bool negative,
+    [[gnu::always_inline]] static bool magnitude_of(const char* stop, std::size_t count,
                                                     std::uint64_t& magnitude) noexcept {
         if (!trailing_digits_value(stop, count, magnitude)) return false;
         if (count <= trailing_digits) return true;
         std::uint64_t head;
         if (!three_digits_value(stop - trailing_digits, count - trailing_digits, head)) return false;
         magnitude += head * (powers_of_ten[8] * powers_of_ten[8]);
-        return in_range(magnitude, negative);
+        return in_range(magnitude);
     }
 };
 
@@ -53,18 +54,19 @@ struct Avx2Machine {
 
     // All nineteen at once, and the range tested for every length: no
     // length has a branch of its own to guess wrong.
-    [[gnu::target("avx2,bmi,bmi2")]] static bool magnitude_of(const char* stop, std::size_t count, bool negative,
+    [[gnu::target("avx2,bmi,bmi2")]] static bool magnitude_of(const char* stop, std::size_t count,
                                                                std::uint64_t& magnitude) noexcept {
-        return digits_value_avx2(stop, count, magnitude) && in_range(magnitude, negative);
+        return digits_value_avx2(stop, count, magnitude) && in_range(magnitude);
     }
 };
 #endif
 
-// The value of a token of an optional sign and up to 19 digits whose value
-// is in range, or false: every other token, and one that ends before
-// `words_from` and so too near the line's start to be read in whole words,
-// goes to parse_integer_token, which also gives the exact error. Only a
-// token that ends in the line's first block or at its end can end there.
+// The value of a token of an optional sign and up to 19 digits whose
+// magnitude is at most 2^63 - 1, or false: every other token, and one that
+// ends before `words_from` and so too near the line's start to be read in
+// whole words, goes to parse_integer_token, which also gives the exact
+// error. Only a token that ends in the line's first block or at its end can
+// end there.
 template <class Machine, bool near_start>
 [[gnu::always_inline]] inline bool plain_value(const char* token, const char* stop, std::uintptr_t words_from,
                                                std::int64_t& value) noexcept {
@@ -76,7 +78,7 @@ template <class Machine, bool near_start>
     if (count - 1 >= most_plain_digits) return false;
     if (near_start && reinterpret_cast<std::uintptr_t>(stop) < words_from) return false;
     std::uint64_t magnitude;
-    if (!Machine::magnitude_of(stop, count, negative, magnitude)) return false;
+    if (!Machine::magnitude_of(stop, count, magnitude)) return false;
     value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
     return true;
 }
