@@ -47,7 +47,9 @@ Call library_call(HMODULE library, const char* name) noexcept {
 // Loaded and initialised at the first name asked for; null without it.
 SymFromAddrCall symbol_lookup() noexcept {
     static const SymFromAddrCall lookup = []() -> SymFromAddrCall {
-        const HMODULE library = LoadLibraryA("dbghelp.dll");
+        // From the system folder only: a library of that name beside the
+        // program (a downloads folder) must never run.
+        const HMODULE library = LoadLibraryExA("dbghelp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         if (library == nullptr) return nullptr;
         const auto set_options = library_call<SymSetOptionsCall>(library, "SymSetOptions");
         const auto initialize = library_call<SymInitializeCall>(library, "SymInitialize");
