@@ -19,7 +19,8 @@ struct ProcessStreams {
 };
 
 ProcessStreams& process_streams() noexcept {
-    static ProcessStreams streams;
+    // No guard: the stack-overflow handler writes through it.
+    constinit static ProcessStreams streams;
     return streams;
 }
 

@@ -70,6 +70,10 @@ public:
     [[noreturn]] virtual void fail_fast() = 0;
 };
 
+// Readies the process for the real back end; called first at start-up. On
+// POSIX it ignores the signals by which a failed write would end the process.
+void prepare_platform_system() noexcept;
+
 // The real back end of this platform.
 System& platform_system();
 

@@ -71,6 +71,7 @@ void write_failure_report(const FatalFailure& failure) {
 
 int process_entry() {
     install_stack_overflow_handler();
+    prepare_platform_system();
     name_main_thread();
     int status = success_status;
     try {

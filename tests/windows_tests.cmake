@@ -26,7 +26,17 @@ add_test(NAME windows_console
 add_test(NAME windows_stack_overflow
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_stack_overflow_test.sh $<TARGET_FILE:sum64_diagnostics_probe>
     $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-stack-overflow)
-set_tests_properties(windows_end_to_end windows_console windows_stack_overflow PROPERTIES TIMEOUT 300)
+
+# The debug-help library is never taken from beside the program.
+add_library(planted_library SHARED planted_library_windows.cpp)
+set_target_properties(planted_library PROPERTIES PREFIX "" OUTPUT_NAME planted)
+target_include_directories(planted_library PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_options(planted_library PRIVATE ${windows_test_links})
+add_test(NAME windows_planted_library
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_planted_library_test.sh $<TARGET_FILE:sum64>
+    $<TARGET_FILE:planted_library> $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-planted-library)
+set_tests_properties(windows_end_to_end windows_console windows_stack_overflow windows_planted_library
+  PROPERTIES TIMEOUT 300)
 
 # Failure positions and debug names must not carry this machine's paths.
 add_test(NAME windows_program_holds_no_build_path
