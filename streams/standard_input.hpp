@@ -9,7 +9,7 @@
 
 #include "streams/stream_error.hpp"
 #include "streams/system.hpp"
-#include "sum/growable_array.hpp"
+#include "base/growable_array.hpp"
 
 namespace sum64 {
 

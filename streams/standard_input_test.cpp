@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
 #include "streams/stream_error.hpp"
 #include "streams/standard_streams.hpp"
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
 #include "streams/stream_error.hpp"
 #include "streams/standard_streams.hpp"
 

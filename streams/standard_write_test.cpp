@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
 #include "streams/stream_error.hpp"
 
 namespace sum64 {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "streams/system.hpp"
-#include "streams/windows_api.hpp"
+#include "base/windows_api.hpp"
 
 namespace sum64 {
 namespace {

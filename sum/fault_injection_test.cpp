@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
 #include "streams/stream_error.hpp"
 #include "tests/reference/run_reference.hpp"
 #include "tests/reference/scripted_run.hpp"

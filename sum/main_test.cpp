@@ -7,10 +7,10 @@
 
 #include "diagnostics/report_settings.hpp"
 #include "diagnostics/thread_name.hpp"
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
 #include "streams/stream_error.hpp"
 #include "streams/standard_streams.hpp"
-#include "sum/fatal_failure.hpp"
+#include "base/fatal_failure.hpp"
 
 namespace sum64 {
 namespace {

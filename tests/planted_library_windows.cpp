@@ -1,7 +1,7 @@
 // A library that a download could leave beside the program under the name of
 // a system library. Loaded, it says so on standard error, so a test sees
 // whether the program ever ran it.
-#include "streams/windows_api.hpp"
+#include "base/windows_api.hpp"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {

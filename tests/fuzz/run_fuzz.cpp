@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
 #include "streams/stream_error.hpp"
 #include "tests/fuzz/difference.hpp"
 #include "tests/reference/run_reference.hpp"

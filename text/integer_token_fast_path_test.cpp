@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sum/integer_token.hpp"
+#include "text/integer_token.hpp"
 #include "tests/reference/integer_reference.hpp"
 
 namespace sum64 {

@@ -1,10 +1,10 @@
-#include "sum/integer_token.hpp"
+#include "text/integer_token.hpp"
 
 #include <cstddef>
 #include <optional>
 #include <utility>
 
-#include "sum/digit_words.hpp"
+#include "text/digit_words.hpp"
 
 namespace sum64 {
 namespace {

@@ -1,10 +1,10 @@
-#include "streams/utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "streams/utf8_lanes.hpp"
+#include "text/utf8_lanes.hpp"
 
 namespace sum64 {
 namespace {

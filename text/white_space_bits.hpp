@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "sum/white_space_lanes.hpp"
+#include "text/white_space_lanes.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -2,7 +2,7 @@
 // command, split_tokens and parse_integer_token token by token, on the same
 // bytes: tokens at every place in a block, across blocks, near both ends of
 // the line, and failing tokens anywhere.
-#include "sum/token_values.hpp"
+#include "text/token_values.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sum/tokens.hpp"
+#include "text/tokens.hpp"
 
 namespace sum64 {
 namespace {

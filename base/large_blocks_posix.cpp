@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sum/large_blocks.hpp"
+#include "base/large_blocks.hpp"
 
 namespace sum64 {
 namespace {

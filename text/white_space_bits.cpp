@@ -1,6 +1,6 @@
-#include "sum/white_space_bits.hpp"
+#include "text/white_space_bits.hpp"
 
-#include "sum/white_space.hpp"
+#include "text/white_space.hpp"
 
 namespace sum64 {
 namespace {

@@ -10,9 +10,9 @@
 #include <span>
 #include <type_traits>
 
-#include "diagnostics/allocation_failure.hpp"
-#include "sum/fatal_failure.hpp"
-#include "sum/large_blocks.hpp"
+#include "base/allocation_failure.hpp"
+#include "base/fatal_failure.hpp"
+#include "base/large_blocks.hpp"
 
 namespace sum64 {
 

@@ -1,4 +1,4 @@
-#include "sum/growable_array.hpp"
+#include "base/growable_array.hpp"
 
 #include <gtest/gtest.h>
 

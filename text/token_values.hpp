@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "sum/growable_array.hpp"
-#include "sum/integer_token.hpp"
+#include "base/growable_array.hpp"
+#include "text/integer_token.hpp"
 
 namespace sum64 {
 

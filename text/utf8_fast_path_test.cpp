@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "streams/utf8.hpp"
-#include "streams/utf8_lanes.hpp"
+#include "text/utf8.hpp"
+#include "text/utf8_lanes.hpp"
 #include "tests/reference/utf8_reference.hpp"
 
 namespace sum64 {

@@ -1,4 +1,4 @@
-#include "sum/tokens.hpp"
+#include "text/tokens.hpp"
 
 #include <gtest/gtest.h>
 

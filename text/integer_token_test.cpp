@@ -1,4 +1,4 @@
-#include "sum/integer_token.hpp"
+#include "text/integer_token.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
-// The last resort for memory the system refuses.
+// The last resort for memory the system refuses. Declared here, in the lowest
+// layer, because the growable array calls it; defined in
+// diagnostics/allocation_failure.cpp, where the notice is written.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sum/tokens.hpp"
+#include "text/tokens.hpp"
 #include "tests/reference/tokens_reference.hpp"
 #include "tests/reference/utf8_reference.hpp"
 

@@ -3,7 +3,7 @@
 // touched, so every block comes from the heap.
 #include <cstdlib>
 
-#include "sum/large_blocks.hpp"
+#include "base/large_blocks.hpp"
 
 namespace sum64 {
 

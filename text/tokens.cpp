@@ -1,6 +1,6 @@
-#include "sum/tokens.hpp"
+#include "text/tokens.hpp"
 
-#include "sum/white_space_bits.hpp"
+#include "text/white_space_bits.hpp"
 
 namespace sum64 {
 

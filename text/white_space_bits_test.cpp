@@ -1,4 +1,4 @@
-#include "sum/white_space_bits.hpp"
+#include "text/white_space_bits.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sum/white_space.hpp"
-#include "sum/white_space_bits_avx2.hpp"
+#include "text/white_space.hpp"
+#include "text/white_space_bits_avx2.hpp"
 #include "tests/reference/utf8_reference.hpp"
 
 namespace sum64 {

@@ -1,4 +1,4 @@
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "streams/utf8_lanes.hpp"
+#include "text/utf8_lanes.hpp"
 
 #include <cstdint>
 #include <cstring>
@@ -16,7 +16,7 @@
 #define SUM64_UTF8_WIDE_LANES
 #include <immintrin.h>
 
-#include "streams/machine.hpp"
+#include "text/machine.hpp"
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 

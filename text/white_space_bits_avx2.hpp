@@ -6,8 +6,8 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-#include "streams/machine.hpp"
-#include "sum/white_space_bits.hpp"
+#include "text/machine.hpp"
+#include "text/white_space_bits.hpp"
 
 namespace sum64 {
 

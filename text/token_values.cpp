@@ -1,12 +1,12 @@
-#include "sum/token_values.hpp"
+#include "text/token_values.hpp"
 
 #include <cstddef>
 #include <span>
 #include <type_traits>
 
-#include "sum/digit_words.hpp"
-#include "sum/white_space_bits.hpp"
-#include "sum/white_space_bits_avx2.hpp"
+#include "text/digit_words.hpp"
+#include "text/white_space_bits.hpp"
+#include "text/white_space_bits_avx2.hpp"
 
 namespace sum64 {
 namespace {

@@ -1,4 +1,4 @@
-#include "sum/digit_words.hpp"
+#include "text/digit_words.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "streams/machine.hpp"
+#include "text/machine.hpp"
 
 namespace sum64::digit_words {
 namespace {

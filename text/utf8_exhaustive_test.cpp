@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "streams/utf8.hpp"
+#include "text/utf8.hpp"
 #include "tests/reference/utf8_reference.hpp"
 
 namespace sum64 {
