@@ -71,8 +71,9 @@ void write_failure_report(const FatalFailure& failure) {
 
 int process_entry() {
     install_stack_overflow_handler();
-    prepare_platform_system();
+    // Named before anything deeper runs, so that a notice names it too.
     name_main_thread();
+    prepare_platform_system();
     int status = success_status;
     try {
         run_sum_command();

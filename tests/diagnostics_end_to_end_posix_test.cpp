@@ -203,7 +203,7 @@ TEST(StackOverflow, EveryPlaceTheStackCanRunOutEndsTheSameWay) {
     const std::string notice = "\nthread 'main' has overflowed its stack\n";
     int notices = 0;
     constexpr int could_not_start = 127;
-    for (std::size_t padding = 0; padding <= 16000; padding += 50) {
+    for (std::size_t padding = 0; padding <= 16000; padding += 16) {
         Launch launch{{SUM64_PROGRAM}, "5\n", Input::pipe, Output::capture, Output::capture,
                       {"PADDING=" + std::string(padding, 'p')}, tiny_stack_at_fixed_addresses};
         const Outcome outcome = run_program(launch);
