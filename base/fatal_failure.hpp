@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/fixed_text.hpp"
+
 namespace sum64 {
 
 struct SourcePosition {
@@ -24,9 +26,8 @@ struct SourcePosition {
 
 class FatalFailure {
 public:
-    // A message that is fixed text of static storage.
-    static FatalFailure fixed(std::string_view text, SourcePosition position) {
-        return FatalFailure(text, {}, position);
+    static FatalFailure fixed(FixedText text, SourcePosition position) {
+        return FatalFailure(text.view(), {}, position);
     }
     // A message built from values at the failure point.
     static FatalFailure built(std::string text, SourcePosition position) {
