@@ -36,7 +36,7 @@ add_test(NAME windows_planted_library
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_planted_library_test.sh $<TARGET_FILE:sum64>
     $<TARGET_FILE:planted_library> $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-planted-library)
 set_tests_properties(windows_end_to_end windows_console windows_stack_overflow windows_planted_library
-  PROPERTIES TIMEOUT 300)
+  PROPERTIES TIMEOUT 300 LABELS process)
 
 # Failure positions and debug names must not carry this machine's paths.
 add_test(NAME windows_program_holds_no_build_path
@@ -47,3 +47,4 @@ set_tests_properties(windows_console PROPERTIES RUN_SERIAL TRUE)
 # The zip holds the program and its text of use, and the program needs no DLL of ours.
 add_test(NAME windows_package
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_package_test.sh ${PROJECT_BINARY_DIR} ${CMAKE_OBJDUMP})
+set_tests_properties(windows_package PROPERTIES LABELS process)
