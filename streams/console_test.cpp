@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/reference/platform_codes.hpp"
 #include "tests/reference/scripted_system.hpp"
 #include "streams/standard_input.hpp"
 #include "streams/standard_streams.hpp"
@@ -137,13 +137,13 @@ TEST_F(ConsoleReadTest, UnpairedSurrogateIsInvalidData) {
 }
 
 TEST_F(ConsoleReadTest, FailedReadIsTheSystemsError) {
-    const auto at_once = read({{u"", false, EIO}});
+    const auto at_once = read({{u"", false, codes::of_no_kind}});
     ASSERT_FALSE(at_once.result);
-    EXPECT_TRUE(at_once.result.error().is_os_error(EIO));
+    EXPECT_TRUE(at_once.result.error().is_os_error(codes::of_no_kind));
 
-    const auto after_text = read({{u"12"}, {u"", false, EIO}});
+    const auto after_text = read({{u"12"}, {u"", false, codes::of_no_kind}});
     ASSERT_FALSE(after_text.result);
-    EXPECT_TRUE(after_text.result.error().is_os_error(EIO));
+    EXPECT_TRUE(after_text.result.error().is_os_error(codes::of_no_kind));
     EXPECT_EQ(after_text.line, "12");
 }
 
@@ -225,10 +225,10 @@ TEST_F(ConsoleWriteTest, InvalidUtf8IsAnErrorWithoutAWrite) {
 }
 
 TEST_F(ConsoleWriteTest, FailedConsoleWriteIsTheSystemsError) {
-    system.output.write_error = EIO;
+    system.output.write_error = codes::of_no_kind;
     const auto written = write("7\n");
     ASSERT_FALSE(written);
-    EXPECT_TRUE(written.error().is_os_error(EIO));
+    EXPECT_TRUE(written.error().is_os_error(codes::of_no_kind));
 }
 
 TEST_F(ConsoleWriteTest, Utf8CodePageTakesTheBytesUnchanged) {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <memory>
 #include <string>
 
+#include "tests/reference/platform_codes.hpp"
 #include "tests/reference/scripted_system.hpp"
 #include "streams/stream_error.hpp"
 #include "streams/standard_streams.hpp"
@@ -146,7 +146,7 @@ TEST_F(ReaderTest, MissingOrInvalidHandleIsEmptyInput) {
 
 TEST_F(ReaderTest, BrokenPipeEndsTheInput) {
     system.input.input = "7 8";
-    system.input.read_error = EPIPE;
+    system.input.read_error = codes::broken_pipe;
     const auto [result, line] = read();
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, 3u);
@@ -155,10 +155,10 @@ TEST_F(ReaderTest, BrokenPipeEndsTheInput) {
 
 TEST_F(ReaderTest, ErrorOnTheSecondRefillKeepsWellFormedBytes) {
     system.input.input = "12";
-    system.input.read_error = EIO;
+    system.input.read_error = codes::of_no_kind;
     const ReadOutcome kept = read();
     ASSERT_FALSE(kept.result);
-    EXPECT_TRUE(kept.result.error().is_os_error(EIO));
+    EXPECT_TRUE(kept.result.error().is_os_error(codes::of_no_kind));
     EXPECT_EQ(kept.line, "12");
 
     // Malformed bytes before the error are cut back, and the error is the read's.
@@ -166,15 +166,15 @@ TEST_F(ReaderTest, ErrorOnTheSecondRefillKeepsWellFormedBytes) {
     system.input.input = "1\xE3";
     const ReadOutcome cut = read();
     ASSERT_FALSE(cut.result);
-    EXPECT_TRUE(cut.result.error().is_os_error(EIO));
+    EXPECT_TRUE(cut.result.error().is_os_error(codes::of_no_kind));
     EXPECT_EQ(cut.line, "");
 }
 
 TEST_F(ReaderTest, HandleLookupFailureIsTheError) {
-    system.input.lookup_error = EACCES;
+    system.input.lookup_error = codes::permission_denied;
     const auto [result, line] = read();
     ASSERT_FALSE(result);
-    EXPECT_TRUE(result.error().is_os_error(EACCES));
+    EXPECT_TRUE(result.error().is_os_error(codes::permission_denied));
 }
 
 TEST_F(ReaderTest, InterruptedReadIsMadeAgain) {

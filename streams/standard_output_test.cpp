@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 
+#include "tests/reference/platform_codes.hpp"
 #include "tests/reference/scripted_system.hpp"
 #include "streams/stream_error.hpp"
 #include "streams/standard_streams.hpp"
@@ -62,10 +62,10 @@ TEST_F(WriterTest, ZeroByteWriteFailsAndKeepsTheLineForFinish) {
 }
 
 TEST_F(WriterTest, BrokenPipeFailsAndFinishTriesExactlyOnceMore) {
-    system.output.write_error = EPIPE;
+    system.output.write_error = codes::broken_pipe;
     const auto printed = writer.print(system, {"7", "\n"});
     ASSERT_FALSE(printed);
-    EXPECT_TRUE(printed.error().is_os_error(EPIPE));
+    EXPECT_TRUE(printed.error().is_os_error(codes::broken_pipe));
     writer.finish(system);
     EXPECT_EQ(system.writes_to(StandardStream::output), 2u);
 }
@@ -73,7 +73,7 @@ TEST_F(WriterTest, BrokenPipeFailsAndFinishTriesExactlyOnceMore) {
 TEST_F(WriterTest, PartOfTheLineTakenThenAnErrorLeavesTheRestCollected) {
     system.fault = [writes = 0](std::size_t, Call call) mutable -> std::optional<Transfer> {
         if (call != Call::write_bytes) return std::nullopt;
-        return ++writes == 1 ? Transfer::done(1) : Transfer::failed(EIO);
+        return ++writes == 1 ? Transfer::done(1) : Transfer::failed(codes::of_no_kind);
     };
     ASSERT_FALSE(writer.print(system, {"1", "23", "\n"}));
     system.fault = nullptr;

@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/reference/platform_codes.hpp"
 #include "tests/reference/scripted_system.hpp"
 #include "streams/stream_error.hpp"
 #include "tests/reference/run_reference.hpp"
@@ -42,7 +42,7 @@ bool is_error(Fault fault) {
 }
 
 OsErrorCode code_of(Fault fault) {
-    return fault == Fault::invalid_handle ? invalid_handle_error : fault == Fault::broken_pipe ? EPIPE : EIO;
+    return fault == Fault::invalid_handle ? invalid_handle_error : fault == Fault::broken_pipe ? codes::broken_pipe : codes::of_no_kind;
 }
 
 Transfer answer(Fault fault, std::size_t asked) {
@@ -55,7 +55,7 @@ Transfer answer(Fault fault, std::size_t asked) {
     case Fault::interrupted: return Transfer{Transfer::Outcome::interrupted};
     case Fault::pending: return Transfer{Transfer::Outcome::pending};
     }
-    return Transfer::failed(EIO);
+    return Transfer::failed(codes::of_no_kind);
 }
 
 // A handle lookup can only fail; the console test has no failure to give.

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 
 #include "diagnostics/report_settings.hpp"
 #include "diagnostics/thread_name.hpp"
+#include "tests/reference/platform_codes.hpp"
 #include "tests/reference/scripted_system.hpp"
 #include "streams/stream_error.hpp"
 #include "streams/standard_streams.hpp"
@@ -99,20 +99,20 @@ TEST_F(RunTest, FailedReportWriteEndsTheReportButNotTheFailure) {
 
 TEST_F(RunTest, PrintFailureIsReportedAndTheLineGetsOneMoreTry) {
     system.input.input = "3 4\n";
-    system.output.write_error = EPIPE;
-    system.error_texts[EPIPE] = "Broken pipe";
+    system.output.write_error = codes::broken_pipe;
+    system.error_texts[codes::broken_pipe] = "Broken pipe";
     EXPECT_EQ(process_entry(), 101);
     EXPECT_EQ(system.writes_to(StandardStream::output), 2u);
     EXPECT_TRUE(system.error.written.starts_with("\nthread 'main' failed at streams/standard_streams.cpp:"));
     EXPECT_TRUE(system.error.written.ends_with(
-        ":\nfailed printing to stdout: Broken pipe (os error " + std::to_string(EPIPE) + ")\n"));
+        ":\nfailed printing to stdout: Broken pipe (os error " + std::to_string(codes::broken_pipe) + ")\n"));
 }
 
 TEST_F(RunTest, ReadFailureMessageBeginsWithColon) {
-    system.input.read_error = EISDIR;
-    system.error_texts[EISDIR] = "Is a directory";
+    system.input.read_error = codes::is_a_directory;
+    system.error_texts[codes::is_a_directory] = "Is a directory";
     EXPECT_EQ(process_entry(), 101);
-    EXPECT_TRUE(system.error.written.ends_with(":\n: OsError { code: " + std::to_string(EISDIR) +
+    EXPECT_TRUE(system.error.written.ends_with(":\n: OsError { code: " + std::to_string(codes::is_a_directory) +
                                                ", kind: IsADirectory, message: \"Is a directory\" }\n"));
 }
 

@@ -3,11 +3,10 @@
 // pipe whose reader has gone) and checks its standard output, standard error
 // and exit status. Every case of the portable table runs twice, with standard
 // input a pipe and a file. Prints one line per failed case and a closing
-// count; the exit status is non-zero when any case failed. It also checks in
-// its own process what of the Windows back end no run of the program reaches:
-// the fallback texts of error codes and the strict conversions.
+// count; the exit status is non-zero when any case failed.
 //
-// Then the diagnostics, with the test-only probe.
+// Then the diagnostics, with the test-only probe. What needs no Windows parent
+// is in the unit tests.
 //
 // usage: windows_driver PROGRAM.exe PROBE.exe
 #include <cstdio>
@@ -82,36 +81,6 @@ std::vector<HandleCase> handle_cases() {
     };
 }
 
-void check_system_back_end(Tally& tally) {
-    System& system = platform_system();
-    for (const OsErrorCode code : {32767, 0x10000000 | 32767}) {
-        // An unknown code, once with the bit that sends the look-up to ntdll
-        // first: that bit is cleared in the text.
-        const std::string text = system_error_text(system, code);
-        tally.expect(matches_pattern("OS Error 32767 (FormatMessageW() returned error #)", text),
-                     "text of the unknown code " + std::to_string(code), "got \"" + printable(text) + "\"");
-    }
-
-    char bytes[16];
-    const std::pair<std::string_view, std::u16string> unpaired[] = {
-        {"a lone low surrogate", u"\xDC00" u"a"},
-        {"a high surrogate last", u"a\xD800"},
-        {"a low surrogate before a high one", u"\xDE00\xD83D"},
-    };
-    for (const auto& [name, units] : unpaired) {
-        tally.expect(system.utf16_to_utf8(units, bytes) == 0, std::string(name) + " refused", "converted");
-    }
-    const std::size_t face = system.utf16_to_utf8(std::u16string(u"\xD83D\xDE00"), bytes);
-    tally.expect(std::string_view(bytes, face) == "\xF0\x9F\x98\x80", "surrogate pair converted",
-                 "got \"" + printable(std::string_view(bytes, face)) + "\"");
-
-    char16_t units[16];
-    for (const std::string_view bad : {"\xFF", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE8\xAF"}) {
-        tally.expect(system.utf8_to_utf16(bad, units) == 0, "malformed UTF-8 \"" + printable(bad) + "\" refused",
-                     "converted");
-    }
-}
-
 int run_all(const std::wstring& program, const std::wstring& probe) {
     // The report's tail follows this setting; the cases expect the default.
     SetEnvironmentVariableW(L"SUM64_STACK_TRACE", nullptr);
@@ -126,7 +95,6 @@ int run_all(const std::wstring& program, const std::wstring& probe) {
     for (const HandleCase& c : handle_cases()) {
         run_case(tally, c.name, {program, c.input, c.input_kind, c.output_kind, c.error_kind}, c.expected);
     }
-    check_system_back_end(tally);
     windows_testing::check_diagnostics(tally, program, probe);
     return tally.finish();
 }

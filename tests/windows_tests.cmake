@@ -1,7 +1,8 @@
-# The Windows build's tests: the built program run under Wine by a driver of
-# our own, and on a real console in a tmux pane. Wine is kept warm for the
-# length of each run by one resident process.
+# The Windows build's tests: the unit tests, the built program run under Wine
+# by a driver of our own, and on a real console in a tmux pane. Wine is kept
+# warm for the length of each run by one resident process.
 set(windows_test_links -static)
+target_link_options(sum64_tests PRIVATE ${windows_test_links})
 
 add_executable(windows_driver windows_driver.cpp run_program_windows.cpp end_to_end_cases.cpp
   diagnostics_end_to_end_windows.cpp report_endings.cpp)
@@ -18,6 +19,11 @@ add_executable(wine_resident wine_resident.cpp)
 target_link_options(wine_resident PRIVATE ${windows_test_links})
 
 set(wine_tools $<TARGET_FILE:sum64> $<TARGET_FILE:wine_resident>)
+# The unit tests in one run: a Wine start for each would cost more than them.
+add_test(NAME windows_unit_tests
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run_windows_unit_tests.sh $<TARGET_FILE:sum64_tests>
+    $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-unit-tests)
+set_tests_properties(windows_unit_tests PROPERTIES TIMEOUT 600 LABELS unit)
 add_test(NAME windows_end_to_end
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run_windows_tests.sh ${wine_tools} $<TARGET_FILE:windows_driver>
     ${CMAKE_CURRENT_BINARY_DIR}/wine-end-to-end $<TARGET_FILE:sum64_diagnostics_probe>)
