@@ -1,0 +1,197 @@
+// The stack traces of the built program, with real standard handles: every
+// failure point's frame placed at its header's line, and the same trace from
+// a stripped copy whose debug information lies in a separate file; less, and
+// nothing wrong, from copies without it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/end_to_end_cases.hpp"
+#include "tests/report_endings.hpp"
+#include "tests/run_program_posix.hpp"
+
+namespace sum64 {
+namespace {
+
+using end_to_end::Ending;
+using end_to_end::ending_problem;
+using end_to_end::printable;
+using end_to_end::TraceFrame;
+using testing::Input;
+using testing::Launch;
+using testing::Outcome;
+using testing::Output;
+using testing::run_program;
+
+struct FailurePoint {
+    std::string name;
+    std::string input;
+    Input input_kind = Input::pipe;
+    Output output_kind = Output::capture;
+    std::string report_lines;  // a pattern
+};
+
+// One run of every failure point that input and handles reach, by the table
+// of cases and the failed print; the growth beyond every size is the unit
+// tests'.
+std::vector<FailurePoint> failure_points() {
+    std::vector<FailurePoint> points;
+    for (const end_to_end::Case& c : end_to_end::portable_cases()) {
+        if (c.status != 101) continue;
+        points.push_back({c.name, c.input, Input::pipe, Output::capture,
+                          c.errors.substr(0, c.errors.size() - end_to_end::hint_line.size())});
+    }
+    const std::string no_space = "failed printing to stdout: " + std::string(std::strerror(ENOSPC)) + " (os error " +
+                                 std::to_string(ENOSPC) + ")";
+    points.push_back({"a read from a directory", "", Input::directory, Output::capture,
+                      end_to_end::report_lines("sum/main.cpp", ": OsError { code: " + std::to_string(EISDIR) +
+                                                                   ", kind: IsADirectory, message: \"" +
+                                                                   std::strerror(EISDIR) + "\" }")});
+    points.push_back({"a print to a full disk", "3 4\n", Input::pipe, Output::full_device,
+                      end_to_end::report_lines("streams/standard_streams.cpp", no_space)});
+    return points;
+}
+
+Outcome run_with_trace(const std::string& program, const FailurePoint& point, const std::string& setting) {
+    return run_program({{program}, point.input, point.input_kind, point.output_kind, Output::capture,
+                        {"SUM64_STACK_TRACE=" + setting}});
+}
+
+TEST(StackTrace, EveryFailurePointPlacesItsFrameAtTheHeadersLine) {
+    for (const FailurePoint& point : failure_points()) {
+        SCOPED_TRACE(point.name);
+        for (const auto& [setting, ending] : {std::pair{"1", Ending::short_trace}, std::pair{"full", Ending::full_trace}}) {
+            const Outcome outcome = run_with_trace(SUM64_PROGRAM, point, setting);
+            EXPECT_EQ(outcome.status, 101);
+            EXPECT_EQ(ending_problem(outcome.errors, point.report_lines, ending, ""), "")
+                << printable(outcome.errors);
+        }
+    }
+}
+
+// A folder of its own for the copies of one test, removed after it.
+class CopiesOfTheProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* const temporary = std::getenv("TMPDIR");
+        std::string name = std::string(temporary != nullptr ? temporary : "/tmp") + "/sum64-copies-XXXXXX";
+        ASSERT_NE(::mkdtemp(name.data()), nullptr) << std::strerror(errno);
+        folder_ = name;
+    }
+    void TearDown() override {
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+
+    static void tool(std::vector<std::string> command) {
+        const Outcome outcome = run_program({std::move(command), "", Input::pipe, Output::capture, Output::capture, {}});
+        ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    }
+
+    // The program without its debug information, and with it a debug file
+    // at `debug_file` (relative to the folder) that its debug link names.
+    std::string stripped_copy(const std::string& strip_option, const std::string& debug_file = "") {
+        const std::string copy = folder_ + "/sum64";
+        if (!debug_file.empty()) {
+            std::filesystem::create_directories(std::filesystem::path(folder_ + "/" + debug_file).parent_path());
+            tool({SUM64_OBJCOPY, "--only-keep-debug", SUM64_PROGRAM, folder_ + "/" + debug_file});
+        }
+        tool({SUM64_OBJCOPY, strip_option, SUM64_PROGRAM, copy});
+        if (!debug_file.empty()) tool({SUM64_OBJCOPY, "--add-gnu-debuglink=" + folder_ + "/" + debug_file, copy});
+        return copy;
+    }
+
+    std::string folder_;
+};
+
+const FailurePoint& bad_token() {
+    static const FailurePoint point{"a bad token", "1 x\n", Input::pipe, Output::capture, ""};
+    return point;
+}
+
+std::vector<TraceFrame> trace_of(const Outcome& outcome) {
+    const std::size_t start = outcome.errors.find("stack backtrace:\n");
+    std::string problem;
+    const auto frames = end_to_end::trace_frames(
+        start == std::string::npos ? "" : std::string_view(outcome.errors).substr(start), problem);
+    EXPECT_TRUE(frames.has_value()) << problem << "\n" << printable(outcome.errors);
+    return frames.value_or(std::vector<TraceFrame>{});
+}
+
+// The addresses of the physical frames: an inlined call repeats its caller's.
+std::vector<std::string> addresses(const std::vector<TraceFrame>& frames) {
+    std::vector<std::string> distinct;
+    for (const TraceFrame& frame : frames) {
+        if (distinct.empty() || distinct.back() != frame.address) distinct.push_back(frame.address);
+    }
+    return distinct;
+}
+
+// The reader takes no symbol table from a debug file, so the frames that the
+// debug information does not know, the C runtime's below main, lose their
+// names there; every other frame is the same.
+TEST_F(CopiesOfTheProgram, DebugFileByDebugLinkGivesTheSameTrace) {
+    for (const std::string debug_file : {"sum64.debug", ".debug/sum64.debug"}) {
+        SCOPED_TRACE(debug_file);
+        const std::string copy = stripped_copy("--strip-all", debug_file);
+        const Outcome original_short = run_with_trace(SUM64_PROGRAM, bad_token(), "1");
+        const Outcome stripped_short = run_with_trace(copy, bad_token(), "1");
+        EXPECT_EQ(stripped_short.status, 101);
+        EXPECT_EQ(stripped_short.errors, original_short.errors);
+
+        const std::vector<TraceFrame> original = trace_of(run_with_trace(SUM64_PROGRAM, bad_token(), "full"));
+        const std::vector<TraceFrame> stripped = trace_of(run_with_trace(copy, bad_token(), "full"));
+        ASSERT_EQ(stripped.size(), original.size());
+        bool below_main = false;
+        for (std::size_t index = 0; index < stripped.size(); ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(stripped[index].address, original[index].address);
+            EXPECT_EQ(stripped[index].position, original[index].position);
+            if (!below_main || !stripped[index].name.empty()) {
+                EXPECT_EQ(stripped[index].name, original[index].name);
+            }
+            below_main = below_main || original[index].name == "main";
+        }
+        EXPECT_TRUE(below_main);
+        std::filesystem::remove_all(folder_ + "/.debug");
+    }
+}
+
+// Without debug information a trace says less: the same frames, without a
+// position, with a name where the symbol table has one.
+TEST_F(CopiesOfTheProgram, WithoutDebugInformationTheTraceSaysLess) {
+    const struct {
+        std::string strip_option;
+        bool named;
+    } cases[] = {{"--strip-debug", true}, {"--strip-all", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strip_option);
+        const std::string copy = stripped_copy(c.strip_option);
+        for (const std::string setting : {"1", "full"}) {
+            const Outcome original = run_with_trace(SUM64_PROGRAM, bad_token(), setting);
+            const Outcome stripped = run_with_trace(copy, bad_token(), setting);
+            EXPECT_EQ(stripped.status, 101);
+            const std::string header = original.errors.substr(0, original.errors.find("stack backtrace:\n"));
+            EXPECT_TRUE(stripped.errors.starts_with(header)) << printable(stripped.errors);
+            const std::vector<TraceFrame> frames = trace_of(stripped);
+            EXPECT_EQ(addresses(frames), addresses(trace_of(original)));
+            for (const TraceFrame& frame : frames) {
+                EXPECT_EQ(frame.position, "") << frame.address;
+                EXPECT_EQ(frame.name.empty(), !c.named) << frame.address << " " << frame.name;
+            }
+            if (c.named && setting == "1") {
+                ASSERT_FALSE(frames.empty());
+                EXPECT_EQ(frames.front().name, "sum64::run_sum_command()");
+                EXPECT_EQ(frames.back().name, "main");
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sum64
