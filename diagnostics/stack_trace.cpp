@@ -21,25 +21,28 @@ constexpr std::size_t frame_limit = 100;
 constexpr std::size_t address_digits = 2 * sizeof(std::uintptr_t);
 constexpr std::string_view position_indent = "             at ";
 
-// Text assembled in place, cut at its capacity.
-template <std::size_t capacity>
-class FixedText {
+// A line assembled in place, cut at its capacity; it always ends in a line feed.
+class LineText {
 public:
     void add(std::string_view piece) noexcept {
-        const std::size_t room = bytes_.size() - length_;
+        const std::size_t room = bytes_.size() - 1 - length_;
         length_ += piece.copy(bytes_.data() + length_, std::min(room, piece.size()));
     }
     void pad_to(std::size_t column) noexcept {
-        while (length_ < column && length_ < bytes_.size()) bytes_[length_++] = ' ';
+        while (length_ < column && length_ < bytes_.size() - 1) bytes_[length_++] = ' ';
+    }
+    std::string_view view_with_line_feed() noexcept {
+        bytes_[length_] = '\n';
+        return {bytes_.data(), length_ + 1};
     }
     std::string_view view() const noexcept { return {bytes_.data(), length_}; }
 
 private:
-    std::array<char, capacity> bytes_;
+    std::array<char, 1024> bytes_;
     std::size_t length_ = 0;
 };
 
-using LineText = FixedText<1024>;
+bool write_line(LineText& line) noexcept { return write_to_standard_error(line.view_with_line_feed()).has_value(); }
 
 void add_piece(const char* piece, std::size_t size, void* text) {
     static_cast<LineText*>(text)->add({piece, size});
@@ -49,7 +52,7 @@ void add_piece(const char* piece, std::size_t size, void* text) {
 // the demangler fails.
 void add_function_name(LineText& line, std::string_view symbol) noexcept {
     if (symbol.starts_with("_Z")) {
-        std::array<char, 1024> mangled;
+        std::array<char, 4096> mangled;
         if (symbol.size() < mangled.size()) {
             mangled[symbol.copy(mangled.data(), symbol.size())] = '\0';
             LineText readable;
@@ -76,31 +79,30 @@ public:
 
     bool take(const CodeFrame& frame) noexcept override {
         ++taken_;
-        LineText text;
-        add_heading(text);
+        LineText heading;
+        add_heading(heading);
         if (!frame.name.empty()) {
-            text.add(" - ");
-            add_function_name(text, frame.name);
+            heading.add(" - ");
+            add_function_name(heading, frame.name);
         }
-        text.add("\n");
-        if (!frame.file.empty()) {
-            text.add(position_indent);
-            text.add(repository_path(frame.file));
-            text.add(":");
-            text.add(NumberText::decimal(frame.line).view());
-            text.add("\n");
+        written_ = write_line(heading);
+        if (written_ && !frame.file.empty()) {
+            LineText position;
+            position.add(position_indent);
+            position.add(repository_path(frame.file));
+            position.add(":");
+            position.add(NumberText::decimal(frame.line).view());
+            written_ = write_line(position);
         }
-        written_ = write_to_standard_error(text.view()).has_value();
         return written_;
     }
 
     // The frame line alone, where nothing is known of the address.
     bool finish() noexcept {
         if (taken_ > 0) return written_;
-        LineText text;
-        add_heading(text);
-        text.add("\n");
-        return write_to_standard_error(text.view()).has_value();
+        LineText heading;
+        add_heading(heading);
+        return write_line(heading);
     }
 
 private:

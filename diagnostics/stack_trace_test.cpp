@@ -4,6 +4,8 @@
 
 #include <array>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/report_settings.hpp"
@@ -21,18 +23,33 @@ namespace {
     raise_fatal(FatalFailure::fixed("check failed", SourcePosition::current()));
 }
 
+// A check in a function whose name is longer than a frame line holds: the
+// mangled name refers back to a type that the readable one spells out each time.
+template <class Long>
+[[gnu::noinline]] void failing_check_with_a_long_name() {
+    raise_fatal(FatalFailure::fixed("check failed", SourcePosition::current()));
+}
+template <class>
+struct TenDigits;
+template <long... values>
+struct TenDigits<std::integer_sequence<long, values...>> {
+    using type = std::integer_sequence<long, (1000000000 + values)...>;
+};
+using Wide = TenDigits<std::make_integer_sequence<long, 10>>::type;
+using LongName = std::tuple<Wide, Wide, Wide, Wide, Wide, Wide, Wide, Wide, Wide, Wide>;
+
 struct TraceOfAFailure {
     std::string trace;
     std::string check_position;  // FILE:LINE of the failed check
 };
 
-TraceOfAFailure trace_of_a_failure(StackTraceStyle style) {
+TraceOfAFailure trace_of_a_failure(StackTraceStyle style, void (*failing_check)() = failing_check_in_a_test) {
     const ReportSettingsOverride settings(style, true);
     ScriptedSystem system;
     const SystemOverride scoped(system);
     std::string check_position;
     try {
-        failing_check_in_a_test();
+        failing_check();
         ADD_FAILURE() << "no failure raised";
     } catch (const FatalFailure& failure) {
         check_position = std::string(failure.position().file) + ":" + std::to_string(failure.position().line);
@@ -92,6 +109,18 @@ TEST(StackTrace, FullTraceShowsTheReportingFramesToo) {
     ASSERT_GT(check, 0u) << trace;
     EXPECT_NE(frames[check - 1].name.find("raise_fatal"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("note: "), std::string::npos) << trace;
+}
+
+TEST(StackTrace, LongNameIsCutWithinItsLine) {
+    const auto [trace, check_position] = trace_of_a_failure(
+        StackTraceStyle::short_trace, failing_check_with_a_long_name<LongName>);
+    const std::vector<Frame> frames = frames_of(trace);
+    ASSERT_GE(frames.size(), 2u) << trace;
+    EXPECT_TRUE(frames[0].name.starts_with("void sum64::(anonymous namespace)::failing_check_with_a_long_name<"))
+        << frames[0].name;
+    EXPECT_LT(frames[0].name.size(), 1024u);
+    EXPECT_GT(frames[0].name.size(), 900u);
+    EXPECT_EQ(frames[0].position, check_position) << trace;
 }
 
 TEST(StackTrace, FailedWriteEndsTheTrace) {

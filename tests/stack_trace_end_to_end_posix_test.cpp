@@ -4,7 +4,7 @@
 // nothing wrong, from copies without it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
+#include <sys/personality.h>
 
 #include <cerrno>
 #include <cstring>
@@ -75,10 +75,15 @@ TEST(StackTrace, EveryFailurePointPlacesItsFrameAtTheHeadersLine) {
     }
 }
 
-// A folder of its own for the copies of one test, removed after it.
+// A folder of its own for the copies of one test, removed after it. The
+// copies and the program are loaded at one address, as a position-independent
+// build would not be from run to run.
 class CopiesOfTheProgram : public ::testing::Test {
 protected:
     void SetUp() override {
+        const int persona = ::personality(0xffffffff);
+        ASSERT_NE(persona, -1) << std::strerror(errno);
+        ASSERT_NE(::personality(static_cast<unsigned long>(persona) | ADDR_NO_RANDOMIZE), -1) << std::strerror(errno);
         const char* const temporary = std::getenv("TMPDIR");
         std::string name = std::string(temporary != nullptr ? temporary : "/tmp") + "/sum64-copies-XXXXXX";
         ASSERT_NE(::mkdtemp(name.data()), nullptr) << std::strerror(errno);
@@ -86,6 +91,7 @@ protected:
     }
     void TearDown() override {
         if (!folder_.empty()) std::filesystem::remove_all(folder_);
+        (void)::personality(static_cast<unsigned long>(::personality(0xffffffff)) & ~ADDR_NO_RANDOMIZE);
     }
 
     static void tool(std::vector<std::string> command) {
