@@ -3,10 +3,14 @@
 // for names and positions. It reads the program's file, or the separate debug
 // file that the program's build ID or debug link names, with memory mapped
 // from the system, never from the heap; without debug information it falls
-// back to the symbol table, without that to nothing.
+// back to the symbol table, the program's or its debug file's, without that
+// to nothing.
 #include <backtrace.h>
 #include <unwind.h>
 
+#include <array>
+
+#include "diagnostics/separate_debug_file.hpp"
 #include "diagnostics/stack_walk.hpp"
 
 namespace sum64 {
@@ -40,9 +44,26 @@ void take_symbol_name(void* data, std::uintptr_t, const char* name, std::uintptr
     if (name != nullptr) *static_cast<const char**>(data) = name;
 }
 
+// The reader looks for a stripped program's debug information in its
+// separate debug file, but not for its symbol table, which is there too: a
+// state of its own reads that file as if it were the program. Made at the
+// first name that the program's own file does not have.
+backtrace_state* debug_file_symbols() noexcept {
+    static backtrace_state* const state = []() -> backtrace_state* {
+        static std::array<char, 4096> path;  // the reader keeps the name
+        if (!find_separate_debug_file(path)) return nullptr;
+        return backtrace_create_state(path.data(), 0, ignore_error, nullptr);
+    }();
+    return state;
+}
+
 const char* symbol_name(backtrace_state* state, std::uintptr_t address) noexcept {
     const char* name = nullptr;
     (void)backtrace_syminfo(state, address, take_symbol_name, ignore_error, &name);
+    if (name != nullptr) return name;
+    if (backtrace_state* const symbols = debug_file_symbols()) {
+        (void)backtrace_syminfo(symbols, address, take_symbol_name, ignore_error, &name);
+    }
     return name;
 }
 

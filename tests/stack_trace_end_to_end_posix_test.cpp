@@ -138,34 +138,29 @@ std::vector<std::string> addresses(const std::vector<TraceFrame>& frames) {
     return distinct;
 }
 
-// The reader takes no symbol table from a debug file, so the frames that the
-// debug information does not know, the C runtime's below main, lose their
-// names there; every other frame is the same.
 TEST_F(CopiesOfTheProgram, DebugFileByDebugLinkGivesTheSameTrace) {
     for (const std::string debug_file : {"sum64.debug", ".debug/sum64.debug"}) {
         SCOPED_TRACE(debug_file);
         const std::string copy = stripped_copy("--strip-all", debug_file);
-        const Outcome original_short = run_with_trace(SUM64_PROGRAM, bad_token(), "1");
-        const Outcome stripped_short = run_with_trace(copy, bad_token(), "1");
-        EXPECT_EQ(stripped_short.status, 101);
-        EXPECT_EQ(stripped_short.errors, original_short.errors);
-
-        const std::vector<TraceFrame> original = trace_of(run_with_trace(SUM64_PROGRAM, bad_token(), "full"));
-        const std::vector<TraceFrame> stripped = trace_of(run_with_trace(copy, bad_token(), "full"));
-        ASSERT_EQ(stripped.size(), original.size());
-        bool below_main = false;
-        for (std::size_t index = 0; index < stripped.size(); ++index) {
-            SCOPED_TRACE(index);
-            EXPECT_EQ(stripped[index].address, original[index].address);
-            EXPECT_EQ(stripped[index].position, original[index].position);
-            if (!below_main || !stripped[index].name.empty()) {
-                EXPECT_EQ(stripped[index].name, original[index].name);
-            }
-            below_main = below_main || original[index].name == "main";
+        for (const std::string setting : {"1", "full"}) {
+            const Outcome original = run_with_trace(SUM64_PROGRAM, bad_token(), setting);
+            const Outcome stripped = run_with_trace(copy, bad_token(), setting);
+            EXPECT_EQ(stripped.status, 101);
+            EXPECT_EQ(stripped.errors, original.errors);
         }
-        EXPECT_TRUE(below_main);
         std::filesystem::remove_all(folder_ + "/.debug");
     }
+}
+
+// A debug file is taken only when it is the program's: one of another build
+// gives the trace of a program without debug information.
+TEST_F(CopiesOfTheProgram, DebugFileOfAnotherBuildIsNotRead) {
+    const std::string copy = stripped_copy("--strip-all", "sum64.debug");
+    tool({SUM64_OBJCOPY, "--remove-section=.note.gnu.build-id", folder_ + "/sum64.debug"});
+    const Outcome mismatched = run_with_trace(copy, bad_token(), "full");
+    const Outcome without = run_with_trace(stripped_copy("--strip-all"), bad_token(), "full");
+    EXPECT_EQ(mismatched.errors, without.errors);
+    EXPECT_EQ(without.errors.find(" - "), std::string::npos) << printable(without.errors);
 }
 
 // Without debug information a trace says less: the same frames, the
