@@ -32,6 +32,7 @@ void find_build_id(std::span<const unsigned char> bytes, std::size_t alignment, 
     while (bytes.size() >= 12) {
         std::uint32_t fields[3];  // the name's size, the description's size, the type
         std::memcpy(fields, bytes.data(), sizeof fields);
+        if (fields[0] > bytes.size() || fields[1] > bytes.size()) return;  // and the padding cannot overflow
         const std::size_t name_at = 12;
         const std::size_t description_at = name_at + padded(fields[0]);
         if (description_at > bytes.size() || fields[1] > bytes.size() - description_at) return;

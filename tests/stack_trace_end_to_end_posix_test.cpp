@@ -157,8 +157,8 @@ TEST_F(CopiesOfTheProgram, DebugFileByDebugLinkGivesTheSameTrace) {
 TEST_F(CopiesOfTheProgram, DebugFileOfAnotherBuildIsNotRead) {
     const std::string copy = stripped_copy("--strip-all", "sum64.debug");
     tool({SUM64_OBJCOPY, "--remove-section=.note.gnu.build-id", folder_ + "/sum64.debug"});
-    const Outcome mismatched = run_with_trace(copy, bad_token(), "full");
-    const Outcome without = run_with_trace(stripped_copy("--strip-all"), bad_token(), "full");
+    const Outcome mismatched = run_with_trace(copy, bad_token(), "1");
+    const Outcome without = run_with_trace(stripped_copy("--strip-all"), bad_token(), "1");
     EXPECT_EQ(mismatched.errors, without.errors);
     EXPECT_EQ(without.errors.find(" - "), std::string::npos) << printable(without.errors);
 }
