@@ -30,19 +30,19 @@ struct BuildId {
 void find_build_id(std::span<const unsigned char> bytes, std::size_t alignment, BuildId& id) noexcept {
     const auto padded = [alignment](std::size_t size) { return (size + alignment - 1) / alignment * alignment; };
     while (bytes.size() >= 12) {
-        std::uint32_t fields[3];  // the name's size, the description's size, the type
+        std::uint32_t fields[3];  // the name's size, the content's size, the type
         std::memcpy(fields, bytes.data(), sizeof fields);
         if (fields[0] > bytes.size() || fields[1] > bytes.size()) return;  // and the padding cannot overflow
         const std::size_t name_at = 12;
-        const std::size_t description_at = name_at + padded(fields[0]);
-        if (description_at > bytes.size() || fields[1] > bytes.size() - description_at) return;
+        const std::size_t content_at = name_at + padded(fields[0]);
+        if (content_at > bytes.size() || fields[1] > bytes.size() - content_at) return;
         if (fields[2] == NT_GNU_BUILD_ID && fields[0] == 4 && std::memcmp(bytes.data() + name_at, "GNU", 4) == 0 &&
             fields[1] <= id.bytes.size()) {
-            std::memcpy(id.bytes.data(), bytes.data() + description_at, fields[1]);
+            std::memcpy(id.bytes.data(), bytes.data() + content_at, fields[1]);
             id.size = fields[1];
             return;
         }
-        bytes = bytes.subspan(std::min(bytes.size(), description_at + padded(fields[1])));
+        bytes = bytes.subspan(std::min(bytes.size(), content_at + padded(fields[1])));
     }
 }
 

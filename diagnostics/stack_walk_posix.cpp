@@ -70,9 +70,9 @@ const char* symbol_name(backtrace_state* state, std::uintptr_t address) noexcept
 // The reader reports the inlined calls at an address first and the function
 // that holds them last; each frame is handed over once the next one shows
 // whether it was the last.
-class Description {
+class FrameRelay {
 public:
-    Description(backtrace_state* state, std::uintptr_t address, CodeFrameTaker& taker) noexcept
+    FrameRelay(backtrace_state* state, std::uintptr_t address, CodeFrameTaker& taker) noexcept
         : state_(state), address_(address), taker_(taker) {}
 
     // False: no more.
@@ -118,7 +118,7 @@ private:
 };
 
 int take_code_frame(void* data, std::uintptr_t, const char* file, int line, const char* function) {
-    return static_cast<Description*>(data)->add(file, line, function) ? 0 : 1;
+    return static_cast<FrameRelay*>(data)->add(file, line, function) ? 0 : 1;
 }
 
 }  // namespace
@@ -136,10 +136,10 @@ std::uintptr_t function_start(std::uintptr_t return_address) noexcept {
 void describe_code(std::uintptr_t address, CodeFrameTaker& taker) noexcept {
     backtrace_state* const state = debug_information();
     if (state == nullptr) return;
-    Description description(state, address, taker);
+    FrameRelay relay(state, address, taker);
     // A frame refused stops the reader; a pair of nothings, which it reports
     // where it knows nothing, leaves the symbol table to finish.
-    if (backtrace_pcinfo(state, address, take_code_frame, ignore_error, &description) == 0) description.finish();
+    if (backtrace_pcinfo(state, address, take_code_frame, ignore_error, &relay) == 0) relay.finish();
 }
 
 }  // namespace sum64
