@@ -6,9 +6,9 @@
 
 namespace sum64 {
 
-void write_report_ending(StackTraceStyle style, std::uintptr_t failing_check) {
+void write_report_ending(StackTraceStyle style, const TraceBounds& bounds) {
     if (style != StackTraceStyle::off) {
-        write_stack_trace(style, failing_check);
+        write_stack_trace(style, bounds);
     } else if (take_hint()) {
         (void)write_to_standard_error("note: run with SUM64_STACK_TRACE=1 to display a stack trace\n");
     }

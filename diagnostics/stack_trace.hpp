@@ -7,11 +7,18 @@
 
 namespace sum64 {
 
-// Writes "stack backtrace:", a line per frame (index, address and, where it
-// is found, the function's name) and, for the short style, the closing note.
-// The short style begins at the frame of `failing_check` (the return address
-// into the function whose check failed), leaving out the reporting machinery.
-// No heap memory but the demangler's, which may fail: the raw name then stands.
-void write_stack_trace(StackTraceStyle style, std::uintptr_t failing_check);
+// Where a short trace begins and ends: the program's own frames.
+struct TraceBounds {
+    std::uintptr_t failing_check;  // the return address into the function whose check failed
+    std::uintptr_t entry;          // the first byte of the process entry: its caller is the last frame
+};
+
+// Writes "stack backtrace:", then for every frame its index, address and,
+// where they are known, the function's name and below it the source position;
+// a call inlined at the address is a frame of its own. The short style shows
+// only the frames within `bounds` and ends with its closing note. No heap
+// memory: the demangler writes into a buffer on the stack, and the debug
+// information is read into memory mapped for it (on POSIX).
+void write_stack_trace(StackTraceStyle style, const TraceBounds& bounds);
 
 }  // namespace sum64

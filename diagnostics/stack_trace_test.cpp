@@ -4,11 +4,14 @@
 
 #include <array>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/report_settings.hpp"
 #include "diagnostics/stack_walk.hpp"
 #include "tests/reference/scripted_system.hpp"
+#include "tests/report_endings.hpp"
 #include "streams/standard_streams.hpp"
 #include "base/fatal_failure.hpp"
 
@@ -20,68 +23,104 @@ namespace {
     raise_fatal(FatalFailure::fixed("check failed", SourcePosition::current()));
 }
 
-std::string trace_of_a_failure(StackTraceStyle style) {
+// A check in a function whose name is longer than a frame line holds: the
+// mangled name refers back to a type that the readable one spells out each time.
+template <class Long>
+[[gnu::noinline]] void failing_check_with_a_long_name() {
+    raise_fatal(FatalFailure::fixed("check failed", SourcePosition::current()));
+}
+template <class>
+struct TenDigits;
+template <long... values>
+struct TenDigits<std::integer_sequence<long, values...>> {
+    using type = std::integer_sequence<long, (1000000000 + values)...>;
+};
+using Wide = TenDigits<std::make_integer_sequence<long, 10>>::type;
+using LongName = std::tuple<Wide, Wide, Wide, Wide, Wide, Wide, Wide, Wide, Wide, Wide>;
+
+struct TraceOfAFailure {
+    std::string trace;
+    std::string check_position;  // FILE:LINE of the failed check
+};
+
+TraceOfAFailure trace_of_a_failure(StackTraceStyle style, void (*failing_check)() = failing_check_in_a_test) {
     const ReportSettingsOverride settings(style, true);
     ScriptedSystem system;
     const SystemOverride scoped(system);
-    EXPECT_THROW(failing_check_in_a_test(), FatalFailure);
+    std::string check_position;
+    try {
+        failing_check();
+        ADD_FAILURE() << "no failure raised";
+    } catch (const FatalFailure& failure) {
+        check_position = std::string(failure.position().file) + ":" + std::to_string(failure.position().line);
+    }
     const std::size_t start = system.error.written.find("stack backtrace:\n");
-    return start == std::string::npos ? "" : system.error.written.substr(start);
+    return {start == std::string::npos ? "" : system.error.written.substr(start), check_position};
 }
 
 struct Frame {
     std::uintptr_t address;
-    std::string name;  // empty where none was found
+    std::string name;      // empty where none was found
+    std::string position;  // empty where none was found
 };
 
-// The frame lines of a trace, "   3: 0x00000000004032e0 - name".
 std::vector<Frame> frames_of(const std::string& trace) {
-    std::vector<Frame> frames;
-    std::size_t start = trace.find('\n') + 1;
-    while (start < trace.size() && trace.compare(start, 6, "note: ") != 0) {
-        const std::size_t end = trace.find('\n', start);
-        const std::string line = trace.substr(start, end - start);
-        const std::size_t address = line.find(": 0x") + 4;
-        const std::size_t name = line.find(" - ");
-        frames.push_back({std::stoull(line.substr(address, 16), nullptr, 16),
-                          name == std::string::npos ? "" : line.substr(name + 3)});
-        start = end + 1;
+    std::string problem;
+    const auto frames = end_to_end::trace_frames(trace, problem);
+    EXPECT_TRUE(frames.has_value()) << problem << "\n" << trace;
+    std::vector<Frame> parsed;
+    for (const auto& frame : frames.value_or(std::vector<end_to_end::TraceFrame>{})) {
+        parsed.push_back({std::stoull(frame.address, nullptr, 16), frame.name, frame.position});
     }
-    return frames;
+    return parsed;
 }
 
-// Whether the frame is in the failing check's code, by address: names are
-// shown where the platform finds them, and the platforms differ in their form.
+// Whether the frame is in the failing check's code, by address and by name.
 bool is_in_failing_check(const Frame& frame) {
     const auto start = reinterpret_cast<std::uintptr_t>(&failing_check_in_a_test);
     return frame.address > start && frame.address - start < 1024 &&
-           (frame.name.empty() || frame.name.find("failing_check_in_a_test") != std::string::npos);
+           frame.name.find("failing_check_in_a_test") != std::string::npos;
 }
 
 // The test binary may be position-independent and dynamically linked, unlike
 // the program: names are still found.
 TEST(StackTrace, ShortTraceBeginsAtTheFailedCheck) {
-    const std::string trace = trace_of_a_failure(StackTraceStyle::short_trace);
+    const auto [trace, check_position] = trace_of_a_failure(StackTraceStyle::short_trace);
     const std::vector<Frame> frames = frames_of(trace);
     ASSERT_GE(frames.size(), 2u) << trace;
     EXPECT_TRUE(is_in_failing_check(frames[0])) << trace;
+    EXPECT_EQ(frames[0].position, check_position) << trace;
     EXPECT_NE(frames[1].name.find("trace_of_a_failure"), std::string::npos) << trace;
+    EXPECT_TRUE(frames[1].position.starts_with("diagnostics/stack_trace_test.cpp:")) << trace;
     EXPECT_EQ(trace.find("raise_fatal"), std::string::npos) << trace;
     EXPECT_TRUE(trace.ends_with(
         "\nnote: some frames are omitted; run with SUM64_STACK_TRACE=full to see every frame\n"));
 }
 
 TEST(StackTrace, FullTraceShowsTheReportingFramesToo) {
-    const std::string trace = trace_of_a_failure(StackTraceStyle::full_trace);
+    const std::string trace = trace_of_a_failure(StackTraceStyle::full_trace).trace;
     const std::vector<Frame> frames = frames_of(trace);
     ASSERT_GE(frames.size(), 4u) << trace;
     EXPECT_NE(frames[0].name.find("walk_stack"), std::string::npos) << trace;
+    EXPECT_TRUE(frames[0].position.starts_with("diagnostics/stack_walk_")) << trace;
     std::size_t check = 0;
     while (check < frames.size() && !is_in_failing_check(frames[check])) ++check;
     ASSERT_LT(check, frames.size()) << trace;
     ASSERT_GT(check, 0u) << trace;
     EXPECT_NE(frames[check - 1].name.find("raise_fatal"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("note: "), std::string::npos) << trace;
+}
+
+TEST(StackTrace, LongNameIsCutWithinItsLine) {
+    const auto [trace, check_position] = trace_of_a_failure(
+        StackTraceStyle::short_trace, failing_check_with_a_long_name<LongName>);
+    const std::vector<Frame> frames = frames_of(trace);
+    ASSERT_GE(frames.size(), 2u) << trace;
+    // The debug-help library names it without its return type or namespace.
+    EXPECT_NE(frames[0].name.find("failing_check_with_a_long_name<"), std::string::npos) << frames[0].name;
+    EXPECT_LT(frames[0].name.size(), 1024u);
+    EXPECT_GT(frames[0].name.size(), 900u);
+    EXPECT_EQ(frames[0].position, check_position) << trace;
 }
 
 TEST(StackTrace, FailedWriteEndsTheTrace) {
@@ -97,21 +136,34 @@ TEST(StackTrace, FailedWriteEndsTheTrace) {
     EXPECT_EQ(system.writes_to(StandardStream::error), 2u);
 }
 
-TEST(FindSymbol, CodeOutsideTheProgramHasNoName) {
-    std::array<char, 64> buffer;
+// Keeps every frame that the platform hands over.
+class FrameList final : public CodeFrameTaker {
+public:
+    bool take(const CodeFrame& frame) noexcept override {
+        frames.push_back({0, std::string(frame.name), std::string(frame.file) + ":" + std::to_string(frame.line)});
+        return true;
+    }
+    std::vector<Frame> frames;
+};
+
+TEST(DescribeCode, AddressOutsideTheCodeHasNoFrame) {
     const int on_the_stack = 0;
-    EXPECT_EQ(find_symbol(reinterpret_cast<std::uintptr_t>(&on_the_stack), buffer), "");
-    EXPECT_EQ(find_symbol(0, buffer), "");
+    for (const std::uintptr_t address : {reinterpret_cast<std::uintptr_t>(&on_the_stack), std::uintptr_t{0}}) {
+        FrameList list;
+        describe_code(address, list);
+        EXPECT_TRUE(list.frames.empty()) << list.frames.front().name;
+        EXPECT_EQ(function_start(address), 0u);
+    }
 }
 
-TEST(FindSymbol, LongNameIsCutToTheBuffer) {
-    const auto address = reinterpret_cast<std::uintptr_t>(&failing_check_in_a_test);
-    std::array<char, 512> roomy;
-    const std::string whole(find_symbol(address, roomy));
-    ASSERT_GT(whole.size(), 7u);
-    std::array<char, 8> small;
-    EXPECT_EQ(find_symbol(address, small), whole.substr(0, 7));
-    EXPECT_EQ(small[7], '\0');
+TEST(DescribeCode, NamesAndPlacesTheCodeOfAFunction) {
+    const auto start = reinterpret_cast<std::uintptr_t>(&failing_check_in_a_test);
+    FrameList list;
+    describe_code(start, list);
+    ASSERT_EQ(list.frames.size(), 1u);
+    EXPECT_NE(list.frames[0].name.find("failing_check_in_a_test"), std::string::npos) << list.frames[0].name;
+    EXPECT_TRUE(list.frames[0].position.starts_with("diagnostics/stack_trace_test.cpp:")) << list.frames[0].position;
+    EXPECT_EQ(function_start(start + 1), start);
 }
 
 }  // namespace

@@ -1,154 +1,145 @@
-// POSIX side of the stack trace: the C library's backtrace for the frames,
-// and the program's own ELF symbol table for the names. The program is linked
-// statically, so the dynamic symbol lookups know nothing of it; its file is
-// read at trace time instead, through a few system calls and a small buffer
-// on the stack.
-#include <elf.h>
-#include <execinfo.h>
-#include <fcntl.h>
-#include <link.h>
-#include <unistd.h>
+// POSIX side of the stack trace: the unwinder of the compiler's runtime for
+// the frames, and the compiler's own debug-information reader (libbacktrace)
+// for names and positions. It reads the program's file, or the separate debug
+// file that the program's build ID or debug link names, with memory mapped
+// from the system, never from the heap; without debug information it falls
+// back to the symbol table, the program's or its debug file's, without that
+// to nothing.
+#include <backtrace.h>
+#include <unwind.h>
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 
+#include "diagnostics/separate_debug_file.hpp"
 #include "diagnostics/stack_walk.hpp"
 
 namespace sum64 {
 namespace {
 
-struct ProgramImage {
-    std::uintptr_t address;       // the code address asked about
-    std::uintptr_t load_bias = 0;
-    bool holds_address = false;
+struct Walk {
+    std::span<std::uintptr_t> addresses;
+    std::size_t count = 0;
 };
 
-// The first object the loader lists is the program itself.
-int look_at_program(dl_phdr_info* info, std::size_t, void* context) noexcept {
-    auto& image = *static_cast<ProgramImage*>(context);
-    image.load_bias = info->dlpi_addr;
-    for (std::size_t i = 0; i < info->dlpi_phnum; ++i) {
-        const auto& segment = info->dlpi_phdr[i];
-        const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
-        if (segment.p_type == PT_LOAD && image.address >= start && image.address - start < segment.p_memsz) {
-            image.holds_address = true;
-        }
-    }
-    return 1;
+_Unwind_Reason_Code take_return_address(_Unwind_Context* context, void* data) {
+    auto& walk = *static_cast<Walk*>(data);
+    const std::uintptr_t address = _Unwind_GetIP(context);
+    // The start-up's outermost frame says that it has no caller with an address of 0.
+    if (address == 0 || walk.count == walk.addresses.size()) return _URC_END_OF_STACK;
+    walk.addresses[walk.count++] = address;
+    return _URC_NO_REASON;
 }
 
-class ProgramFile {
-public:
-    ProgramFile() noexcept : fd_(::open("/proc/self/exe", O_RDONLY | O_CLOEXEC)) {}
-    ProgramFile(const ProgramFile&) = delete;
-    ProgramFile& operator=(const ProgramFile&) = delete;
-    ~ProgramFile() {
-        if (fd_ >= 0) ::close(fd_);
+// What cannot be read is left out of the trace, not reported.
+void ignore_error(void*, const char*, int) {}
+
+// Made at the first trace and kept: reading the debug information is the
+// trace's whole cost, and a process without a trace never pays it.
+backtrace_state* debug_information() noexcept {
+    static backtrace_state* const state = backtrace_create_state(nullptr, 0, ignore_error, nullptr);
+    return state;
+}
+
+void take_symbol_name(void* data, std::uintptr_t, const char* name, std::uintptr_t, std::uintptr_t) {
+    if (name != nullptr) *static_cast<const char**>(data) = name;
+}
+
+// The reader looks for a stripped program's debug information in its
+// separate debug file, but not for its symbol table, which is there too: a
+// state of its own reads that file as if it were the program. Made at the
+// first name that the program's own file does not have.
+backtrace_state* debug_file_symbols() noexcept {
+    static backtrace_state* const state = []() -> backtrace_state* {
+        static std::array<char, 4096> path;  // the reader keeps the name
+        if (!find_separate_debug_file(path)) return nullptr;
+        return backtrace_create_state(path.data(), 0, ignore_error, nullptr);
+    }();
+    return state;
+}
+
+const char* symbol_name(backtrace_state* state, std::uintptr_t address) noexcept {
+    const char* name = nullptr;
+    (void)backtrace_syminfo(state, address, take_symbol_name, ignore_error, &name);
+    if (name != nullptr) return name;
+    if (backtrace_state* const symbols = debug_file_symbols()) {
+        (void)backtrace_syminfo(symbols, address, take_symbol_name, ignore_error, &name);
     }
+    return name;
+}
 
-    bool is_open() const noexcept { return fd_ >= 0; }
+// The reader reports the inlined calls at an address first and the function
+// that holds them last; each frame is handed over once the next one shows
+// whether it was the last.
+class FrameRelay {
+public:
+    FrameRelay(backtrace_state* state, std::uintptr_t address, CodeFrameTaker& taker) noexcept
+        : state_(state), address_(address), taker_(taker) {}
 
-    // The whole run of bytes at `offset`, or false.
-    bool read_at(std::uint64_t offset, void* into, std::size_t size) const noexcept {
-        auto* bytes = static_cast<char*>(into);
-        while (size > 0) {
-            const ssize_t got = ::pread(fd_, bytes, size, static_cast<off_t>(offset));
-            if (got <= 0) return false;
-            bytes += got;
-            offset += static_cast<std::uint64_t>(got);
-            size -= static_cast<std::size_t>(got);
+    // False: no more.
+    bool add(const char* file, int line, const char* function) noexcept {
+        if (has_pending_ && !hand_over(pending_)) return false;
+        pending_ = {};
+        if (function != nullptr) pending_.name = function;
+        if (file != nullptr && line > 0) {
+            pending_.file = file;
+            pending_.line = static_cast<std::uint32_t>(line);
         }
+        has_pending_ = !pending_.name.empty() || !pending_.file.empty();
         return true;
     }
 
-    // Up to `size` bytes at `offset`; the number read.
-    std::size_t read_some_at(std::uint64_t offset, char* into, std::size_t size) const noexcept {
-        const ssize_t got = ::pread(fd_, into, size, static_cast<off_t>(offset));
-        return got > 0 ? static_cast<std::size_t>(got) : 0;
+    // The function that holds the code: the debug information gives a bare
+    // name for some (those of an unnamed namespace, members of some classes),
+    // and none for code that it cannot name (the compiler's runtime); the
+    // symbol table has the whole name, mangled.
+    void finish() noexcept {
+        if (has_pending_ && pending_.name.starts_with("_Z")) {
+            (void)hand_over(pending_);
+            return;
+        }
+        if (const char* const symbol = symbol_name(state_, address_)) {
+            pending_.name = symbol;
+            has_pending_ = true;
+        }
+        if (has_pending_) (void)hand_over(pending_);
     }
 
 private:
-    int fd_;
+    bool hand_over(const CodeFrame& frame) noexcept {
+        has_pending_ = false;
+        return taker_.take(frame);
+    }
+
+    backtrace_state* state_;
+    std::uintptr_t address_;
+    CodeFrameTaker& taker_;
+    CodeFrame pending_;
+    bool has_pending_ = false;
 };
 
-struct SymbolSections {
-    Elf64_Shdr symbols;
-    Elf64_Shdr names;
-};
-
-bool find_symbol_sections(const ProgramFile& file, SymbolSections& found) noexcept {
-    Elf64_Ehdr header;
-    if (!file.read_at(0, &header, sizeof header)) return false;
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-        header.e_shentsize != sizeof(Elf64_Shdr)) {
-        return false;
-    }
-    std::array<Elf64_Shdr, 64> sections;
-    for (std::size_t first = 0; first < header.e_shnum; first += sections.size()) {
-        const std::size_t taken = std::min<std::size_t>(sections.size(), header.e_shnum - first);
-        if (!file.read_at(header.e_shoff + first * sizeof(Elf64_Shdr), sections.data(), taken * sizeof(Elf64_Shdr))) {
-            return false;
-        }
-        for (const Elf64_Shdr& section : std::span(sections.data(), taken)) {
-            if (section.sh_type != SHT_SYMTAB) continue;
-            found.symbols = section;
-            return section.sh_entsize == sizeof(Elf64_Sym) && section.sh_link < header.e_shnum &&
-                   file.read_at(header.e_shoff + section.sh_link * sizeof(Elf64_Shdr), &found.names,
-                                sizeof found.names);
-        }
-    }
-    return false;
-}
-
-// The name offset of the function symbol that covers `address`, or 0.
-std::uint32_t covering_function(const ProgramFile& file, const Elf64_Shdr& symbols, std::uint64_t address) noexcept {
-    std::array<Elf64_Sym, 128> chunk;
-    const std::size_t count = symbols.sh_size / sizeof(Elf64_Sym);
-    std::uint32_t best_name = 0;
-    std::uint64_t best_start = 0;
-    for (std::size_t first = 0; first < count; first += chunk.size()) {
-        const std::size_t taken = std::min(chunk.size(), count - first);
-        if (!file.read_at(symbols.sh_offset + first * sizeof(Elf64_Sym), chunk.data(), taken * sizeof(Elf64_Sym))) {
-            return 0;
-        }
-        for (const Elf64_Sym& symbol : std::span(chunk.data(), taken)) {
-            if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_shndx == SHN_UNDEF) continue;
-            const bool covers = address >= symbol.st_value &&
-                                (address - symbol.st_value < symbol.st_size ||
-                                 (symbol.st_size == 0 && address == symbol.st_value));
-            if (covers && symbol.st_name != 0 && symbol.st_value >= best_start) {
-                best_start = symbol.st_value;
-                best_name = symbol.st_name;
-            }
-        }
-    }
-    return best_name;
+int take_code_frame(void* data, std::uintptr_t, const char* file, int line, const char* function) {
+    return static_cast<FrameRelay*>(data)->add(file, line, function) ? 0 : 1;
 }
 
 }  // namespace
 
-std::size_t walk_stack(std::span<std::uintptr_t> addresses) noexcept {
-    std::array<void*, 128> frames;
-    const int found = ::backtrace(frames.data(), static_cast<int>(std::min(frames.size(), addresses.size())));
-    const std::size_t count = found > 0 ? static_cast<std::size_t>(found) : 0;
-    for (std::size_t i = 0; i < count; ++i) addresses[i] = reinterpret_cast<std::uintptr_t>(frames[i]);
-    return count;
+std::size_t walk_stack(std::span<std::uintptr_t> return_addresses) noexcept {
+    Walk walk{return_addresses};
+    (void)_Unwind_Backtrace(take_return_address, &walk);
+    return walk.count;
 }
 
-std::string_view find_symbol(std::uintptr_t address, std::span<char> buffer) noexcept {
-    ProgramImage image{address};
-    ::dl_iterate_phdr(look_at_program, &image);
-    if (!image.holds_address || buffer.empty()) return {};
-    const ProgramFile file;
-    SymbolSections sections;
-    if (!file.is_open() || !find_symbol_sections(file, sections)) return {};
-    const std::uint32_t name = covering_function(file, sections.symbols, address - image.load_bias);
-    if (name == 0 || name >= sections.names.sh_size) return {};
-    const std::size_t read = file.read_some_at(sections.names.sh_offset + name, buffer.data(), buffer.size() - 1);
-    const std::size_t length = std::find(buffer.data(), buffer.data() + read, '\0') - buffer.data();
-    buffer[length] = '\0';
-    return {buffer.data(), length};
+std::uintptr_t function_start(std::uintptr_t return_address) noexcept {
+    return reinterpret_cast<std::uintptr_t>(_Unwind_FindEnclosingFunction(reinterpret_cast<void*>(return_address)));
+}
+
+void describe_code(std::uintptr_t address, CodeFrameTaker& taker) noexcept {
+    backtrace_state* const state = debug_information();
+    if (state == nullptr) return;
+    FrameRelay relay(state, address, taker);
+    // A frame refused stops the reader; a pair of nothings, which it reports
+    // where it knows nothing, leaves the symbol table to finish.
+    if (backtrace_pcinfo(state, address, take_code_frame, ignore_error, &relay) == 0) relay.finish();
 }
 
 }  // namespace sum64

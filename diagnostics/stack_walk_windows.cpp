@@ -1,9 +1,12 @@
 // Windows side of the stack trace: the frames from the unwind tables of the
 // program (RtlCaptureContext, RtlLookupFunctionEntry, RtlVirtualUnwind), and
-// their names from the debug-help library, loaded at run time: without it,
-// or without a name, a frame is shown without one.
+// their names and source positions, inlined calls included, from the
+// debug-help library, loaded at run time: without it, or where it knows
+// nothing of an address, a frame is shown without a name or a position.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "diagnostics/stack_walk.hpp"
 #include "base/windows_api.hpp"
@@ -13,6 +16,7 @@ namespace {
 
 // The few debug-help calls, as the library exports them.
 constexpr DWORD undecorated_names = 0x00000002;  // SYMOPT_UNDNAME
+constexpr DWORD line_numbers = 0x00000010;       // SYMOPT_LOAD_LINES
 constexpr ULONG longest_name = 1024;
 
 struct SymbolInfo {  // SYMBOL_INFO, with room for the name after it
@@ -34,9 +38,41 @@ struct SymbolInfo {  // SYMBOL_INFO, with room for the name after it
 };
 constexpr ULONG symbol_info_size = offsetof(SymbolInfo, Name) + 1;  // what the library calls its size
 
+struct LineInfo {  // IMAGEHLP_LINEW64
+    DWORD SizeOfStruct;
+    PVOID Key;
+    DWORD LineNumber;
+    PWSTR FileName;
+    DWORD64 Address;
+};
+
 using SymSetOptionsCall = DWORD(WINAPI*)(DWORD options);
 using SymInitializeCall = BOOL(WINAPI*)(HANDLE process, PCSTR search_path, BOOL invade_process);
 using SymFromAddrCall = BOOL(WINAPI*)(HANDLE process, DWORD64 address, PDWORD64 displacement, SymbolInfo* symbol);
+using SymGetLineFromAddrW64Call = BOOL(WINAPI*)(HANDLE process, DWORD64 address, PDWORD displacement, LineInfo* line);
+using SymAddrIncludeInlineTraceCall = DWORD(WINAPI*)(HANDLE process, DWORD64 address);
+using SymQueryInlineTraceCall = BOOL(WINAPI*)(HANDLE process, DWORD64 start_address, DWORD start_context,
+                                              DWORD64 start_return_address, DWORD64 address, LPDWORD context,
+                                              LPDWORD frame_index);
+using SymFromInlineContextCall = BOOL(WINAPI*)(HANDLE process, DWORD64 address, ULONG context,
+                                               PDWORD64 displacement, SymbolInfo* symbol);
+using SymGetLineFromInlineContextWCall = BOOL(WINAPI*)(HANDLE process, DWORD64 address, ULONG context,
+                                                       DWORD64 module_base, PDWORD displacement, LineInfo* line);
+
+struct DebugHelp {
+    SymFromAddrCall from_address = nullptr;
+    SymGetLineFromAddrW64Call line_from_address = nullptr;
+    // Null where the library does not know inlined calls: each address is then one frame.
+    SymAddrIncludeInlineTraceCall inline_count = nullptr;
+    SymQueryInlineTraceCall inline_trace = nullptr;
+    SymFromInlineContextCall from_inline_context = nullptr;
+    SymGetLineFromInlineContextWCall line_from_inline_context = nullptr;
+
+    bool knows_inlined_calls() const noexcept {
+        return inline_count != nullptr && inline_trace != nullptr && from_inline_context != nullptr &&
+               line_from_inline_context != nullptr;
+    }
+};
 
 template <class Call>
 Call library_call(HMODULE library, const char* name) noexcept {
@@ -44,32 +80,127 @@ Call library_call(HMODULE library, const char* name) noexcept {
     return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
-// Loaded and initialised at the first name asked for; null without it.
-SymFromAddrCall symbol_lookup() noexcept {
-    static const SymFromAddrCall lookup = []() -> SymFromAddrCall {
+// Loaded and initialised at the first frame described; null calls without it.
+const DebugHelp& debug_help() noexcept {
+    static const DebugHelp help = []() -> DebugHelp {
         // From the system folder only: a library of that name beside the
         // program (a downloads folder) must never run.
         const HMODULE library = LoadLibraryExA("dbghelp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (library == nullptr) return nullptr;
+        if (library == nullptr) return {};
         const auto set_options = library_call<SymSetOptionsCall>(library, "SymSetOptions");
         const auto initialize = library_call<SymInitializeCall>(library, "SymInitialize");
-        const auto from_address = library_call<SymFromAddrCall>(library, "SymFromAddr");
-        if (set_options == nullptr || initialize == nullptr || from_address == nullptr) return nullptr;
-        (void)set_options(undecorated_names);
-        if (!initialize(GetCurrentProcess(), nullptr, TRUE)) return nullptr;
-        return from_address;
+        DebugHelp found;
+        found.from_address = library_call<SymFromAddrCall>(library, "SymFromAddr");
+        found.line_from_address = library_call<SymGetLineFromAddrW64Call>(library, "SymGetLineFromAddrW64");
+        found.inline_count = library_call<SymAddrIncludeInlineTraceCall>(library, "SymAddrIncludeInlineTrace");
+        found.inline_trace = library_call<SymQueryInlineTraceCall>(library, "SymQueryInlineTrace");
+        found.from_inline_context = library_call<SymFromInlineContextCall>(library, "SymFromInlineContext");
+        found.line_from_inline_context =
+            library_call<SymGetLineFromInlineContextWCall>(library, "SymGetLineFromInlineContextW");
+        if (set_options == nullptr || initialize == nullptr) return {};
+        (void)set_options(undecorated_names | line_numbers);
+        if (!initialize(GetCurrentProcess(), nullptr, TRUE)) return {};
+        return found;
     }();
-    return lookup;
+    return help;
+}
+
+// The debug information names the program's files relative to the repository
+// root; Wine's library gives such a name with the current folder before it.
+const wchar_t* relative_name(const wchar_t* file) noexcept {
+    std::array<wchar_t, 1024> folder;
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+    if (length == 0 || length >= folder.size()) return file;
+    const std::wstring_view current(folder.data(), length);
+    const std::wstring_view name(file);
+    if (!name.starts_with(current) || name.size() <= current.size()) return file;
+    // The folder ends in a separator only when it is a drive's root.
+    const std::size_t rest = current.ends_with(L'\\') ? current.size() : current.size() + 1;
+    if (rest == current.size() + 1 && name[current.size()] != L'\\') return file;
+    return file + rest;
+}
+
+// What the library says of one frame, held until it is handed over.
+class FrameText {
+public:
+    void set_name(const SymbolInfo& symbol) noexcept {
+        name_length_ = std::min<std::size_t>({symbol.NameLen, longest_name, name_.size()});
+        std::memcpy(name_.data(), symbol.Name, name_length_);
+    }
+    // The position's file in UTF-8; a name that does not convert is left out.
+    void set_position(const LineInfo& line) noexcept {
+        if (line.FileName == nullptr || line.LineNumber == 0) return;
+        const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, relative_name(line.FileName), -1,
+                                               file_.data(), static_cast<int>(file_.size()), nullptr, nullptr);
+        if (length <= 1) return;
+        file_length_ = static_cast<std::size_t>(length - 1);
+        std::replace(file_.begin(), file_.begin() + file_length_, '\\', '/');
+        line_ = line.LineNumber;
+    }
+    bool is_empty() const noexcept { return name_length_ == 0 && file_length_ == 0; }
+    CodeFrame frame() const noexcept {
+        return {{name_.data(), name_length_}, {file_.data(), file_length_}, file_length_ > 0 ? line_ : 0};
+    }
+
+private:
+    std::array<char, longest_name> name_;
+    std::size_t name_length_ = 0;
+    std::array<char, 1024> file_;
+    std::size_t file_length_ = 0;
+    std::uint32_t line_ = 0;
+};
+
+SymbolInfo empty_symbol() noexcept {
+    SymbolInfo symbol{};
+    symbol.SizeOfStruct = symbol_info_size;
+    symbol.MaxNameLen = longest_name;
+    return symbol;
+}
+
+LineInfo empty_line() noexcept {
+    LineInfo line{};
+    line.SizeOfStruct = sizeof line;
+    return line;
+}
+
+// The frame of the function that holds the code, without inlined calls.
+FrameText describe_function(const DebugHelp& help, HANDLE process, DWORD64 address) noexcept {
+    FrameText text;
+    DWORD64 symbol_displacement = 0;
+    if (SymbolInfo symbol = empty_symbol(); help.from_address(process, address, &symbol_displacement, &symbol)) {
+        text.set_name(symbol);
+    }
+    DWORD line_displacement = 0;
+    if (LineInfo line = empty_line();
+        help.line_from_address != nullptr && help.line_from_address(process, address, &line_displacement, &line)) {
+        text.set_position(line);
+    }
+    return text;
+}
+
+FrameText describe_in_context(const DebugHelp& help, HANDLE process, DWORD64 address, DWORD context) noexcept {
+    FrameText text;
+    DWORD64 symbol_displacement = 0;
+    if (SymbolInfo symbol = empty_symbol();
+        help.from_inline_context(process, address, context, &symbol_displacement, &symbol)) {
+        text.set_name(symbol);
+    }
+    DWORD line_displacement = 0;
+    if (LineInfo line = empty_line();
+        help.line_from_inline_context(process, address, context, 0, &line_displacement, &line)) {
+        text.set_position(line);
+    }
+    return text;
 }
 
 }  // namespace
 
-std::size_t walk_stack(std::span<std::uintptr_t> addresses) noexcept {
+std::size_t walk_stack(std::span<std::uintptr_t> return_addresses) noexcept {
     CONTEXT context;
     RtlCaptureContext(&context);
     std::size_t count = 0;
-    while (count < addresses.size() && context.Rip != 0) {
-        addresses[count++] = context.Rip;
+    while (count < return_addresses.size() && context.Rip != 0) {
+        return_addresses[count++] = context.Rip;
         const DWORD64 stack = context.Rsp;
         DWORD64 image_base = 0;
         const PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(context.Rip, &image_base, nullptr);
@@ -88,18 +219,32 @@ std::size_t walk_stack(std::span<std::uintptr_t> addresses) noexcept {
     return count;
 }
 
-std::string_view find_symbol(std::uintptr_t address, std::span<char> buffer) noexcept {
-    const SymFromAddrCall lookup = symbol_lookup();
-    if (lookup == nullptr || buffer.empty()) return {};
-    SymbolInfo symbol{};
-    symbol.SizeOfStruct = symbol_info_size;
-    symbol.MaxNameLen = longest_name;
-    DWORD64 displacement = 0;
-    if (!lookup(GetCurrentProcess(), address, &displacement, &symbol)) return {};
-    const std::size_t length = std::min<std::size_t>({symbol.NameLen, longest_name, buffer.size() - 1});
-    std::memcpy(buffer.data(), symbol.Name, length);
-    buffer[length] = '\0';
-    return {buffer.data(), length};
+std::uintptr_t function_start(std::uintptr_t return_address) noexcept {
+    // A return address may be the first byte after its call's function.
+    DWORD64 image_base = 0;
+    const PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(return_address - 1, &image_base, nullptr);
+    return function == nullptr ? 0 : static_cast<std::uintptr_t>(image_base + function->BeginAddress);
+}
+
+void describe_code(std::uintptr_t address, CodeFrameTaker& taker) noexcept {
+    const DebugHelp& help = debug_help();
+    if (help.from_address == nullptr) return;
+    const HANDLE process = GetCurrentProcess();
+    // The inlined calls first, each in its own context, then the function
+    // that holds them in the context after the last.
+    DWORD inlined = help.knows_inlined_calls() ? help.inline_count(process, address) : 0;
+    DWORD context = 0;
+    DWORD frame_index = 0;
+    if (inlined > 0 && !help.inline_trace(process, address, 0, address, address, &context, &frame_index)) inlined = 0;
+    if (inlined == 0) {
+        const FrameText text = describe_function(help, process, address);
+        if (!text.is_empty()) (void)taker.take(text.frame());
+        return;
+    }
+    for (DWORD level = 0; level <= inlined; ++level) {
+        const FrameText text = describe_in_context(help, process, address, context + level);
+        if (!text.is_empty() && !taker.take(text.frame())) return;
+    }
 }
 
 }  // namespace sum64

@@ -54,9 +54,9 @@ std::expected<void, StreamError> print_to_standard_output(std::initializer_list<
 void print_or_raise(std::initializer_list<std::string_view> pieces) {
     const auto printed = print_to_standard_output(pieces);
     if (!printed) {
-        raise_fatal(FatalFailure::built(
-            "failed printing to stdout: " + render_plain(current_system(), printed.error()),
-            SourcePosition::current()));
+        // On one line with its position: the trace places the failed check's frame at the call.
+        std::string message = "failed printing to stdout: " + render_plain(current_system(), printed.error());
+        raise_fatal(FatalFailure::built(std::move(message), SourcePosition::current()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/number_text.hpp"
 #include "diagnostics/report_ending.hpp"
@@ -24,16 +25,13 @@ namespace {
 constexpr int success_status = 0;
 constexpr int failure_status = 101;
 
-// Each call site is its own failure point.
-std::int64_t element_at(const Numbers& numbers, std::size_t index,
-                        SourcePosition position = SourcePosition::current()) {
-    if (index >= numbers.size()) {
-        raise_fatal(FatalFailure::built("index out of bounds: the len is " +
-                                            std::string(NumberText::decimal(numbers.size()).view()) +
-                                            " but the index is " + std::string(NumberText::decimal(index).view()),
-                                        position));
-    }
-    return numbers[index];
+// The failure of an element that is not there, raised where it is read, so
+// that the frame of the failed check is the reader's.
+FatalFailure missing_element(const Numbers& numbers, std::size_t index, SourcePosition position) {
+    return FatalFailure::built("index out of bounds: the len is " +
+                                   std::string(NumberText::decimal(numbers.size()).view()) + " but the index is " +
+                                   std::string(NumberText::decimal(index).view()),
+                               position);
 }
 
 void print_sum(std::int64_t sum) {
@@ -84,21 +82,23 @@ int process_entry() {
     return status;
 }
 
+// Each failure point calls raise_fatal on the line of its position: the
+// trace places the failed check's frame at that call.
 void run_sum_command() {
     TextBuffer input_line;
     if (const auto read = read_input_line(input_line); !read) {
-        raise_fatal(FatalFailure::built(": " + render_detailed(current_system(), read.error()),
-                                        SourcePosition::current()));
+        std::string message = ": " + render_detailed(current_system(), read.error());
+        raise_fatal(FatalFailure::built(std::move(message), SourcePosition::current()));
     }
     Numbers numbers;
     if (const auto appended = append_token_values(std::string_view(input_line.data(), input_line.size()), numbers);
         !appended) {
-        raise_fatal(FatalFailure::built("请输入有效整数: " + std::string(render_parse_error(appended.error())),
-                                        SourcePosition::current()));
+        std::string message = "请输入有效整数: " + std::string(render_parse_error(appended.error()));
+        raise_fatal(FatalFailure::built(std::move(message), SourcePosition::current()));
     }
-    const std::int64_t first = element_at(numbers, 0);
-    const std::int64_t second = element_at(numbers, 1);
-    print_sum(add_numbers(first, second));
+    if (numbers.size() < 1) raise_fatal(missing_element(numbers, 0, SourcePosition::current()));
+    if (numbers.size() < 2) raise_fatal(missing_element(numbers, 1, SourcePosition::current()));
+    print_sum(add_numbers(numbers[0], numbers[1]));
 }
 
 std::int64_t add_numbers(std::int64_t first, std::int64_t second) {
@@ -111,13 +111,14 @@ std::int64_t add_numbers(std::int64_t first, std::int64_t second) {
 
 // Kept out of line: its return address marks the frame of the failed check.
 [[gnu::noinline]] void raise_fatal(FatalFailure failure) {
-    const auto failing_check = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+    const TraceBounds bounds{reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)),
+                             reinterpret_cast<std::uintptr_t>(&process_entry)};
     {
         const InReportMark mark(failure);
         const StackTraceStyle style = stack_trace_style();
         const std::lock_guard lock(report_lock());
         write_failure_report(failure);
-        write_report_ending(style, failing_check);
+        write_report_ending(style, bounds);
     }
     throw failure;
 }

@@ -63,6 +63,23 @@ void check_settings(Tally& tally, const std::wstring& program) {
     }
 }
 
+// Every failure point of the table, with each style of trace: the failed
+// check's frame at the header's line, and main.
+void check_failure_points(Tally& tally, const std::wstring& program) {
+    for (const end_to_end::Case& c : end_to_end::portable_cases()) {
+        if (c.status != 101) continue;
+        const std::string lines = c.errors.substr(0, c.errors.size() - end_to_end::hint_line.size());
+        for (const auto& [setting, ending] : {std::pair{"1", Ending::short_trace}, std::pair{"full", Ending::full_trace}}) {
+            set_stack_trace_setting(setting);
+            const std::string name = "trace of " + c.name + ", setting " + setting;
+            if (const auto outcome = run(tally, name, {program, c.input})) {
+                expect_ending(tally, name, *outcome, lines, ending, "");
+            }
+        }
+    }
+    set_stack_trace_setting(std::nullopt);
+}
+
 void check_probe(Tally& tally, const std::wstring& probe) {
     const auto probe_run = [&](std::string_view mode, std::string input = "") {
         return Launch{probe, std::move(input), Input::pipe, Output::pipe, Output::pipe, wide(mode)};
@@ -111,6 +128,7 @@ void check_probe(Tally& tally, const std::wstring& probe) {
 
 void check_diagnostics(Tally& tally, const std::wstring& program, const std::wstring& probe) {
     check_settings(tally, program);
+    check_failure_points(tally, program);
     check_probe(tally, probe);
     set_stack_trace_setting(std::nullopt);
 }

@@ -110,10 +110,6 @@ int allocate(const std::function<void*()>& allocation) {
 }
 
 int run_mode(std::string_view mode) {
-    if (mode == "two-runs") {
-        (void)process_entry();
-        return process_entry();
-    }
     if (mode == "fail-during-report-fixed") return fail_during_report(true);
     if (mode == "fail-during-report-built") return fail_during_report(false);
     if (mode == "exhaust-stack") return fault_while_reading([] { (void)exhaust_stack(0); });
@@ -131,4 +127,12 @@ int run_mode(std::string_view mode) {
 }  // namespace
 }  // namespace sum64
 
-int main(int argc, char** argv) { return sum64::run_mode(argc > 1 ? argv[1] : ""); }
+int main(int argc, char** argv) {
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    // Called from main itself, as in the program: a trace ends at the entry's caller.
+    if (mode == "two-runs") {
+        (void)sum64::process_entry();
+        return sum64::process_entry();
+    }
+    return sum64::run_mode(mode);
+}

@@ -21,9 +21,23 @@ struct SettingCase {
 const std::vector<SettingCase>& stack_trace_setting_cases();
 
 // What is wrong with `errors` as the report lines (a pattern, see
-// matches_pattern) followed by this ending, whose trace has to begin, in its
-// short style, at the function named `failing_function`; empty when nothing is.
+// matches_pattern) followed by this ending; empty when nothing is. A trace
+// has to show the failed check's frame, in `failing_function`, at the header's
+// FILE:LINE (first in the short style, below the report's own frames in the
+// full one), the frames of the program with their positions, and `main`: last
+// in the short style, above the start-up's frames in the full one.
 std::string ending_problem(std::string_view errors, std::string_view report_lines, Ending ending,
                            std::string_view failing_function);
+
+// One frame of a written trace, as text.
+struct TraceFrame {
+    std::string address;   // the hexadecimal digits
+    std::string name;      // empty where none is shown
+    std::string position;  // FILE:LINE, empty where none is shown
+};
+
+// The frames of a trace that begins with its "stack backtrace:" line; nothing,
+// with the problem, where a line is malformed.
+std::optional<std::vector<TraceFrame>> trace_frames(std::string_view trace, std::string& problem);
 
 }  // namespace sum64::end_to_end

@@ -1,0 +1,201 @@
+// The stack traces of the built program, with real standard handles: every
+// failure point's frame placed at its header's line, and the same trace from
+// a stripped copy whose debug information lies in a separate file; less, and
+// nothing wrong, from copies without it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/personality.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/end_to_end_cases.hpp"
+#include "tests/report_endings.hpp"
+#include "tests/run_program_posix.hpp"
+
+namespace sum64 {
+namespace {
+
+using end_to_end::Ending;
+using end_to_end::ending_problem;
+using end_to_end::printable;
+using end_to_end::TraceFrame;
+using testing::Input;
+using testing::Launch;
+using testing::Outcome;
+using testing::Output;
+using testing::run_program;
+
+struct FailurePoint {
+    std::string name;
+    std::string input;
+    Input input_kind = Input::pipe;
+    Output output_kind = Output::capture;
+    std::string report_lines;  // a pattern
+};
+
+// One run of every failure point that input and handles reach, by the table
+// of cases and the failed print; the growth beyond every size is the unit
+// tests'.
+std::vector<FailurePoint> failure_points() {
+    std::vector<FailurePoint> points;
+    for (const end_to_end::Case& c : end_to_end::portable_cases()) {
+        if (c.status != 101) continue;
+        points.push_back({c.name, c.input, Input::pipe, Output::capture,
+                          c.errors.substr(0, c.errors.size() - end_to_end::hint_line.size())});
+    }
+    const std::string no_space = "failed printing to stdout: " + std::string(std::strerror(ENOSPC)) + " (os error " +
+                                 std::to_string(ENOSPC) + ")";
+    points.push_back({"a read from a directory", "", Input::directory, Output::capture,
+                      end_to_end::report_lines("sum/main.cpp", ": OsError { code: " + std::to_string(EISDIR) +
+                                                                   ", kind: IsADirectory, message: \"" +
+                                                                   std::strerror(EISDIR) + "\" }")});
+    points.push_back({"a print to a full disk", "3 4\n", Input::pipe, Output::full_device,
+                      end_to_end::report_lines("streams/standard_streams.cpp", no_space)});
+    return points;
+}
+
+Outcome run_with_trace(const std::string& program, const FailurePoint& point, const std::string& setting) {
+    return run_program({{program}, point.input, point.input_kind, point.output_kind, Output::capture,
+                        {"SUM64_STACK_TRACE=" + setting}});
+}
+
+TEST(StackTrace, EveryFailurePointPlacesItsFrameAtTheHeadersLine) {
+    for (const FailurePoint& point : failure_points()) {
+        SCOPED_TRACE(point.name);
+        for (const auto& [setting, ending] : {std::pair{"1", Ending::short_trace}, std::pair{"full", Ending::full_trace}}) {
+            const Outcome outcome = run_with_trace(SUM64_PROGRAM, point, setting);
+            EXPECT_EQ(outcome.status, 101);
+            EXPECT_EQ(ending_problem(outcome.errors, point.report_lines, ending, ""), "")
+                << printable(outcome.errors);
+        }
+    }
+}
+
+// A folder of its own for the copies of one test, removed after it. The
+// copies and the program are loaded at one address, as a position-independent
+// build would not be from run to run.
+class CopiesOfTheProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const int persona = ::personality(0xffffffff);
+        ASSERT_NE(persona, -1) << std::strerror(errno);
+        ASSERT_NE(::personality(static_cast<unsigned long>(persona) | ADDR_NO_RANDOMIZE), -1) << std::strerror(errno);
+        const char* const temporary = std::getenv("TMPDIR");
+        std::string name = std::string(temporary != nullptr ? temporary : "/tmp") + "/sum64-copies-XXXXXX";
+        ASSERT_NE(::mkdtemp(name.data()), nullptr) << std::strerror(errno);
+        folder_ = name;
+    }
+    void TearDown() override {
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+        (void)::personality(static_cast<unsigned long>(::personality(0xffffffff)) & ~ADDR_NO_RANDOMIZE);
+    }
+
+    static void tool(std::vector<std::string> command) {
+        const Outcome outcome = run_program({std::move(command), "", Input::pipe, Output::capture, Output::capture, {}});
+        ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    }
+
+    // The program without its debug information, and with it a debug file
+    // at `debug_file` (relative to the folder) that its debug link names.
+    std::string stripped_copy(const std::string& strip_option, const std::string& debug_file = "") {
+        const std::string copy = folder_ + "/sum64";
+        if (!debug_file.empty()) {
+            std::filesystem::create_directories(std::filesystem::path(folder_ + "/" + debug_file).parent_path());
+            tool({SUM64_OBJCOPY, "--only-keep-debug", SUM64_PROGRAM, folder_ + "/" + debug_file});
+        }
+        tool({SUM64_OBJCOPY, strip_option, SUM64_PROGRAM, copy});
+        if (!debug_file.empty()) tool({SUM64_OBJCOPY, "--add-gnu-debuglink=" + folder_ + "/" + debug_file, copy});
+        return copy;
+    }
+
+    std::string folder_;
+};
+
+const FailurePoint& bad_token() {
+    static const FailurePoint point{"a bad token", "1 x\n", Input::pipe, Output::capture, ""};
+    return point;
+}
+
+std::vector<TraceFrame> trace_of(const Outcome& outcome) {
+    const std::size_t start = outcome.errors.find("stack backtrace:\n");
+    std::string problem;
+    const auto frames = end_to_end::trace_frames(
+        start == std::string::npos ? "" : std::string_view(outcome.errors).substr(start), problem);
+    EXPECT_TRUE(frames.has_value()) << problem << "\n" << printable(outcome.errors);
+    return frames.value_or(std::vector<TraceFrame>{});
+}
+
+// The addresses of the physical frames: an inlined call repeats its caller's.
+std::vector<std::string> addresses(const std::vector<TraceFrame>& frames) {
+    std::vector<std::string> distinct;
+    for (const TraceFrame& frame : frames) {
+        if (distinct.empty() || distinct.back() != frame.address) distinct.push_back(frame.address);
+    }
+    return distinct;
+}
+
+TEST_F(CopiesOfTheProgram, DebugFileByDebugLinkGivesTheSameTrace) {
+    for (const std::string debug_file : {"sum64.debug", ".debug/sum64.debug"}) {
+        SCOPED_TRACE(debug_file);
+        const std::string copy = stripped_copy("--strip-all", debug_file);
+        for (const std::string setting : {"1", "full"}) {
+            const Outcome original = run_with_trace(SUM64_PROGRAM, bad_token(), setting);
+            const Outcome stripped = run_with_trace(copy, bad_token(), setting);
+            EXPECT_EQ(stripped.status, 101);
+            EXPECT_EQ(stripped.errors, original.errors);
+        }
+        std::filesystem::remove_all(folder_ + "/.debug");
+    }
+}
+
+// A debug file is taken only when it is the program's: one of another build
+// gives the trace of a program without debug information.
+TEST_F(CopiesOfTheProgram, DebugFileOfAnotherBuildIsNotRead) {
+    const std::string copy = stripped_copy("--strip-all", "sum64.debug");
+    tool({SUM64_OBJCOPY, "--remove-section=.note.gnu.build-id", folder_ + "/sum64.debug"});
+    const Outcome mismatched = run_with_trace(copy, bad_token(), "1");
+    const Outcome without = run_with_trace(stripped_copy("--strip-all"), bad_token(), "1");
+    EXPECT_EQ(mismatched.errors, without.errors);
+    EXPECT_EQ(without.errors.find(" - "), std::string::npos) << printable(without.errors);
+}
+
+// Without debug information a trace says less: the same frames, the
+// program's without a position, with a name where the symbol table has one.
+// (The full trace of a build linked with shared libraries names and places
+// their frames from their own files.)
+TEST_F(CopiesOfTheProgram, WithoutDebugInformationTheTraceSaysLess) {
+    const struct {
+        std::string strip_option;
+        bool named;
+    } cases[] = {{"--strip-debug", true}, {"--strip-all", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strip_option);
+        const std::string copy = stripped_copy(c.strip_option);
+        for (const std::string setting : {"1", "full"}) {
+            const Outcome original = run_with_trace(SUM64_PROGRAM, bad_token(), setting);
+            const Outcome stripped = run_with_trace(copy, bad_token(), setting);
+            EXPECT_EQ(stripped.status, 101);
+            const std::string header = original.errors.substr(0, original.errors.find("stack backtrace:\n"));
+            EXPECT_TRUE(stripped.errors.starts_with(header)) << printable(stripped.errors);
+            const std::vector<TraceFrame> frames = trace_of(stripped);
+            EXPECT_EQ(addresses(frames), addresses(trace_of(original)));
+            if (setting != "1") continue;
+            for (const TraceFrame& frame : frames) {
+                EXPECT_EQ(frame.position, "") << frame.address;
+                EXPECT_EQ(frame.name.empty(), !c.named) << frame.address << " " << frame.name;
+            }
+            if (c.named) {
+                ASSERT_FALSE(frames.empty());
+                EXPECT_EQ(frames.front().name, "sum64::run_sum_command()");
+                EXPECT_EQ(frames.back().name, "main");
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sum64
