@@ -128,10 +128,10 @@ in_source 'thread failed again while reporting a failure; aborting' \
 
 # Each quoted text is one of the checked ones, and each checked one is quoted.
 for text in "${quoted[@]}"; do
-    printf '%s\n' "${checked[@]}" | grep -qxF -- "$text" || fail "quotes an unchecked text: $text"
+    printf '%s\n' "${checked[@]}" | grep -xF -- "$text" >/dev/null || fail "quotes an unchecked text: $text"
 done
 for text in "${checked[@]}"; do
-    printf '%s\n' "${quoted[@]}" | grep -qxF -- "$text" || fail "does not quote: $text"
+    printf '%s\n' "${quoted[@]}" | grep -xF -- "$text" >/dev/null || fail "does not quote: $text"
 done
 
 echo "manual page: $passed passed, $failed failed"
