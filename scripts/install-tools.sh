@@ -7,7 +7,9 @@ packages=(
   libbenchmark-dev                      # the micro-benchmarks, built by every check
   g++-mingw-w64-x86-64-posix wine wine64 tmux  # the Windows build, run under Wine
   clang-16 libclang-rt-16-dev           # the fuzz targets (libFuzzer, sanitizers)
-  groff-base man-db unzip               # the checks of the manual page and the packages
+  groff-base man-db mandoc unzip        # the checks of the manual page and the packages
+  lintian file git                      # the Debian package's check, its debug package, its dates
+  ninja-build                           # the benchmark build of bench/README.md
 )
 
 missing=()
