@@ -11,9 +11,9 @@ set(CPACK_PACKAGE_DESCRIPTION "sum64 reads the first line of standard input, che
 UTF-8, splits it into tokens at Unicode white space, converts every token
 to a signed 64-bit integer and prints the sum of the first two. Every
 failed check writes a precise failure report and exits with status 101.")
-set(SUM64_MAINTAINER "sum64 developers <sum64@users.noreply.github.com>"
+set(SUM64_PACKAGE_MAINTAINER "sum64 developers <sum64@users.noreply.github.com>"
   CACHE STRING "The maintainer named in the packages")
-set(CPACK_PACKAGE_CONTACT "${SUM64_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${SUM64_PACKAGE_MAINTAINER}")
 set(SUM64_HOMEPAGE "https://github.com/sum64/sum64")
 # The licence's copyright line, for the texts that repeat it.
 file(STRINGS "${CMAKE_SOURCE_DIR}/LICENSE" SUM64_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
@@ -30,12 +30,19 @@ else()
     message(WARNING "No SOURCE_DATE_EPOCH and no git history: the packages carry the time of the build")
     set(SUM64_SOURCE_DATE_EPOCH "")
   endif()
+  # A new commit or checkout configures the build again, for its date.
+  execute_process(COMMAND git -C "${CMAKE_SOURCE_DIR}" rev-parse --absolute-git-dir
+    OUTPUT_VARIABLE git_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(git_dir AND EXISTS "${git_dir}/logs/HEAD")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${git_dir}/logs/HEAD")
+  endif()
 endif()
 if(SUM64_SOURCE_DATE_EPOCH)
   # cpack runs later, in an environment of its own.
   file(WRITE "${CMAKE_BINARY_DIR}/CPackSourceDate.cmake"
     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${SUM64_SOURCE_DATE_EPOCH})\nendif()\n")
   set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackSourceDate.cmake")
+  # string(TIMESTAMP) takes the time from there too: the changelog's date.
   set(ENV{SOURCE_DATE_EPOCH} "${SUM64_SOURCE_DATE_EPOCH}")
 endif()
 string(TIMESTAMP SUM64_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
@@ -73,8 +80,9 @@ else()
   if(versioned_manual STREQUAL manual)
     message(FATAL_ERROR "doc/sum64.1 does not begin with .TH SUM64 1 DATE \"sum64\"")
   endif()
-  file(WRITE "${CMAKE_BINARY_DIR}/doc/sum64.1.new" "${versioned_manual}")
-  configure_file("${CMAKE_BINARY_DIR}/doc/sum64.1.new" "${CMAKE_BINARY_DIR}/doc/sum64.1" COPYONLY)
+  # Written through a copy, so that an unchanged page keeps its time and is not compressed again.
+  file(WRITE "${CMAKE_BINARY_DIR}/CMakeFiles/sum64.1" "${versioned_manual}")
+  configure_file("${CMAKE_BINARY_DIR}/CMakeFiles/sum64.1" "${CMAKE_BINARY_DIR}/doc/sum64.1" COPYONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS doc/sum64.1)
   configure_file(packaging/debian/changelog.in "${CMAKE_BINARY_DIR}/doc/changelog" @ONLY)
 
@@ -97,7 +105,7 @@ else()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SUM64_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SUM64_PACKAGE_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # CPack of CMake 3.25 knows no Multi-Arch field; the line goes in after the
