@@ -65,13 +65,12 @@ if(WIN32)
   configure_file(packaging/windows/THIRD-PARTY-NOTICES.txt "${CMAKE_BINARY_DIR}/windows/THIRD-PARTY-NOTICES.txt"
     @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS sum64 RUNTIME DESTINATION .)
+  install(CODE "set(SUM64_OBJCOPY \"${CMAKE_OBJCOPY}\")\nset(SUM64_SOURCE_DATE_EPOCH \"${SUM64_SOURCE_DATE_EPOCH}\")")
+  install(SCRIPT cmake/strip_windows_program.cmake)
   install(FILES "${CMAKE_BINARY_DIR}/windows/README.txt" "${CMAKE_BINARY_DIR}/windows/LICENSE.txt"
     "${CMAKE_BINARY_DIR}/windows/THIRD-PARTY-NOTICES.txt" DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME sum64-${PROJECT_VERSION}-windows-x86_64)
-  # No debug-help library of Windows reads DWARF, and Wine's does only inside
-  # the program, so the zip's program goes without; the build's keeps it for the tests.
-  set(CPACK_STRIP_FILES ON)
 else()
   # The manual page names the version; the source leaves it out, so that the
   # version stays in one place.
