@@ -9,7 +9,7 @@ packages=(
   clang-16 libclang-rt-16-dev           # the fuzz targets (libFuzzer, sanitizers)
   groff-base man-db mandoc unzip        # the checks of the manual page and the packages
   lintian file git                      # the Debian package's check, its debug package, its dates
-  ninja-build                           # the benchmark build of bench/README.md
+  ninja-build valgrind mawk gawk python3  # bench/README.md: its build, instruction counts and peers
 )
 
 missing=()
