@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "bench/line_generator.hpp"
-#include "sum/token_values.hpp"
+#include "text/token_values.hpp"
 
 namespace sum64::bench {
 namespace {

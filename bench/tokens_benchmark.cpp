@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bench/line_generator.hpp"
-#include "sum/integer_token.hpp"
-#include "sum/tokens.hpp"
+#include "text/integer_token.hpp"
+#include "text/tokens.hpp"
 
 namespace sum64::bench {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "bench/line_generator.hpp"
-#include "streams/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace sum64::bench {
 namespace {

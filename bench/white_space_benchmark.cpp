@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bench/line_generator.hpp"
-#include "sum/white_space.hpp"
+#include "text/white_space.hpp"
 
 namespace sum64::bench {
 namespace {

@@ -1,8 +1,8 @@
-#include "diagnostics/allocation_failure.hpp"
+#include "base/allocation_failure.hpp"
 
 #include <string_view>
 
-#include "diagnostics/number_text.hpp"
+#include "base/number_text.hpp"
 #include "streams/standard_streams.hpp"
 
 namespace sum64 {

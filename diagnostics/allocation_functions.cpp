@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "diagnostics/allocation_failure.hpp"
+#include "base/allocation_failure.hpp"
 
 namespace {
 

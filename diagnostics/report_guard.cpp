@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "diagnostics/number_text.hpp"
+#include "base/number_text.hpp"
 #include "streams/standard_streams.hpp"
 
 namespace sum64 {

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "sum/fatal_failure.hpp"
+#include "base/fatal_failure.hpp"
 
 namespace sum64 {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "diagnostics/report_settings.hpp"
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
 #include "streams/standard_streams.hpp"
 
 namespace sum64 {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "diagnostics/thread_name.hpp"
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
 #include "streams/standard_streams.hpp"
-#include "sum/fatal_failure.hpp"
+#include "base/fatal_failure.hpp"
 #include "sum/main.hpp"
 
 namespace sum64 {

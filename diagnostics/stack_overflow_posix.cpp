@@ -7,10 +7,11 @@
 // only the bounds recorded at install time.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,15 +20,29 @@
 namespace sum64 {
 namespace {
 
-// The notice's writes need 20480 bytes; the rest is room for the signal frame
-// the kernel puts first, which the largest register sets make over 10000 bytes.
-constexpr std::size_t handler_stack_size = 20480 + 16384;
-// The kernel keeps this much unmapped below a growing stack (its default
-// guard gap), so a fault there can only be the stack running into it.
-constexpr std::uintptr_t guard_gap = 256 * 4096;
+// What the notice's writes need of the handler's stack, as on Windows.
+constexpr std::size_t notice_stack_size = 20480;
 
 std::uintptr_t overflow_low = 0;
 std::uintptr_t overflow_high = 0;
+
+std::size_t page_size() noexcept {
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::size_t>(size) : 4096;
+}
+
+// The kernel keeps 256 pages unmapped below a growing stack (its default
+// guard gap), so a fault there can only be the stack running into it.
+std::uintptr_t guard_gap() noexcept { return 256 * page_size(); }
+
+// Room for the signal frame the kernel puts first: the largest register sets
+// (AVX-512, SVE) make it large, and only the running system knows how large.
+std::size_t signal_frame_size() noexcept {
+#if defined(_SC_SIGSTKSZ)
+    if (const long size = ::sysconf(_SC_SIGSTKSZ); size > 0) return static_cast<std::size_t>(size);
+#endif
+    return SIGSTKSZ;
+}
 
 void on_segmentation_fault(int, siginfo_t* info, void*) noexcept {
     ::signal(SIGSEGV, SIG_DFL);
@@ -39,9 +54,16 @@ void on_segmentation_fault(int, siginfo_t* info, void*) noexcept {
     ::raise(SIGSEGV);
 }
 
+void record_overflow_below(std::uintptr_t lowest, std::uintptr_t highest) noexcept {
+    overflow_low = lowest - std::min(lowest, guard_gap());
+    overflow_high = highest;
+}
+
 // The bounds the threads library reports; it reads the process's memory map
 // for them, so only an unlimited stack, whose size no limit tells, asks it.
+// Without the call, such a stack has no notice.
 bool record_stack_bounds_of_thread() noexcept {
+#if defined(__linux__)
     pthread_attr_t attributes;
     if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) return false;
     void* lowest = nullptr;
@@ -50,9 +72,11 @@ bool record_stack_bounds_of_thread() noexcept {
     ::pthread_attr_destroy(&attributes);
     if (!known) return false;
     const auto low = reinterpret_cast<std::uintptr_t>(lowest);
-    overflow_low = low - std::min(low, guard_gap);
-    overflow_high = low + size;
+    record_overflow_below(low, low + size);
     return true;
+#else
+    return false;
+#endif
 }
 
 // Called on the main thread at start-up: its stack ends a little above this
@@ -64,17 +88,20 @@ bool record_stack_bounds_of_thread() noexcept {
         return record_stack_bounds_of_thread();
     }
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    const std::uintptr_t reach = std::min<std::uintptr_t>(here, limit.rlim_cur + guard_gap);
-    overflow_low = here - reach;
-    overflow_high = here;
+    record_overflow_below(here - std::min<std::uintptr_t>(here, limit.rlim_cur), here);
     return true;
 }
 
+// Mapped, not static, because its size is known only at run time; its pages
+// are touched only when the stack runs out.
 bool set_up_handler_stack() noexcept {
-    alignas(64) static std::array<std::byte, handler_stack_size> memory;
+    const std::size_t page = page_size();
+    const std::size_t size = (signal_frame_size() + notice_stack_size + page - 1) / page * page;
+    void* const memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return false;
     stack_t handler_stack{};
-    handler_stack.ss_sp = memory.data();
-    handler_stack.ss_size = memory.size();
+    handler_stack.ss_sp = memory;
+    handler_stack.ss_size = size;
     return ::sigaltstack(&handler_stack, nullptr) == 0;
 }
 
@@ -87,6 +114,12 @@ void install_stack_overflow_handler() noexcept {
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     ::sigemptyset(&action.sa_mask);
     ::sigaction(SIGSEGV, &action, nullptr);
+    // A mask is inherited: with SIGSEGV blocked, a fault would take the
+    // default action without the handler.
+    sigset_t segmentation_fault;
+    ::sigemptyset(&segmentation_fault);
+    ::sigaddset(&segmentation_fault, SIGSEGV);
+    ::pthread_sigmask(SIG_UNBLOCK, &segmentation_fault, nullptr);
 }
 
 }  // namespace sum64

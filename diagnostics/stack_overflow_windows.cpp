@@ -3,7 +3,7 @@
 // stack is exhausted. It only watches: every exception goes on to the
 // system's own handling, which ends the process for a stack overflow.
 #include "diagnostics/stack_overflow.hpp"
-#include "streams/windows_api.hpp"
+#include "base/windows_api.hpp"
 
 namespace sum64 {
 namespace {

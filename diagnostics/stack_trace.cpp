@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "diagnostics/number_text.hpp"
+#include "base/number_text.hpp"
 #include "diagnostics/stack_walk.hpp"
 #include "streams/standard_streams.hpp"
 

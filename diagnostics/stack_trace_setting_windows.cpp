@@ -4,7 +4,7 @@
 #include <string>
 
 #include "diagnostics/stack_trace_style.hpp"
-#include "streams/windows_api.hpp"
+#include "base/windows_api.hpp"
 
 namespace sum64 {
 

@@ -8,9 +8,9 @@
 
 #include "diagnostics/report_settings.hpp"
 #include "diagnostics/stack_walk.hpp"
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
 #include "streams/standard_streams.hpp"
-#include "sum/fatal_failure.hpp"
+#include "base/fatal_failure.hpp"
 
 namespace sum64 {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "diagnostics/stack_walk.hpp"
-#include "streams/windows_api.hpp"
+#include "base/windows_api.hpp"
 
 namespace sum64 {
 namespace {

@@ -1,7 +1,7 @@
 // Windows side of the thread's name: the description debuggers and crash
 // reports show. Looked up at run time, since older systems lack the call.
 #include "diagnostics/thread_name.hpp"
-#include "streams/windows_api.hpp"
+#include "base/windows_api.hpp"
 
 namespace sum64 {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
 #include "streams/standard_input.hpp"
 #include "streams/standard_streams.hpp"
 #include "streams/standard_write.hpp"

@@ -5,7 +5,11 @@
 
 namespace sum64 {
 
-const OsErrorCode invalid_handle_error = EBADF;
+// A descriptor that is not open plays the part of the invalid handle. EBADF
+// cannot: a descriptor open in the other direction gives it too, and that is
+// a real error. The back end tells the two apart and gives this code, which
+// no errno value takes, to the first only.
+const OsErrorCode invalid_handle_error = -EBADF;
 
 StreamErrorKind os_error_kind(OsErrorCode code) noexcept {
     switch (code) {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "streams/standard_write.hpp"
-#include "streams/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace sum64 {
 namespace {

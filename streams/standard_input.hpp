@@ -9,7 +9,7 @@
 
 #include "streams/stream_error.hpp"
 #include "streams/system.hpp"
-#include "sum/growable_array.hpp"
+#include "base/growable_array.hpp"
 
 namespace sum64 {
 
@@ -26,14 +26,14 @@ public:
     // Appends the input up to and including its first line feed, or to its
     // end; the number of bytes appended. On a UTF-8 failure the line is cut
     // back to its length at the call.
-    std::expected<std::size_t, StreamError> read_line(System& system, TextBuffer& line);
+    [[nodiscard]] std::expected<std::size_t, StreamError> read_line(System& system, TextBuffer& line);
 
 private:
     // The bytes of one refill: in the line's spare room for a file or pipe,
     // in the buffer for a console.
-    std::expected<std::string_view, StreamError> refill(System& system, TextBuffer& line);
-    std::expected<std::size_t, StreamError> read_handle_bytes(System& system, Handle handle, std::span<char> into);
-    std::expected<std::size_t, StreamError> read_console_units(System& system, Handle handle);
+    [[nodiscard]] std::expected<std::string_view, StreamError> refill(System& system, TextBuffer& line);
+    [[nodiscard]] std::expected<std::size_t, StreamError> read_handle_bytes(System& system, Handle handle, std::span<char> into);
+    [[nodiscard]] std::expected<std::size_t, StreamError> read_console_units(System& system, Handle handle);
 
     char buffer_[buffer_size];
     std::size_t position_ = 0;

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
+#include "streams/stream_error.hpp"
 #include "streams/standard_streams.hpp"
 
 namespace sum64 {
@@ -130,14 +131,14 @@ TEST_F(ReaderTest, MalformedLineIsCutBackToItsLengthAtTheCall) {
 }
 
 TEST_F(ReaderTest, MissingOrInvalidHandleIsEmptyInput) {
-    system.input.lookup_error = EBADF;
+    system.input.lookup_error = invalid_handle_error;
     const ReadOutcome missing = read();
     ASSERT_TRUE(missing.result);
     EXPECT_EQ(*missing.result, 0u);
 
     system.input.lookup_error.reset();
     system.input.input = "1 2";
-    system.input.read_error = EBADF;
+    system.input.read_error = invalid_handle_error;
     const ReadOutcome invalid = read();
     ASSERT_TRUE(invalid.result);
     EXPECT_EQ(invalid.line, "1 2");

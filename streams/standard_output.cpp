@@ -9,7 +9,7 @@ namespace {
 
 // Repeats single writes until every byte is taken; the number taken before an
 // error. A missing or invalid standard output takes everything silently.
-std::expected<void, StreamError> hand_over(System& system, std::string_view bytes, std::size_t& taken) {
+[[nodiscard]] std::expected<void, StreamError> hand_over(System& system, std::string_view bytes, std::size_t& taken) {
     taken = 0;
     while (taken < bytes.size()) {
         const auto written = write_standard_handle(system, StandardStream::output, bytes.substr(taken));

@@ -17,15 +17,15 @@ public:
 
     // Collects the pieces and hands everything up to the last line feed to
     // the system; the first error of the pieces, and those after it are left.
-    std::expected<void, StreamError> print(System& system, std::initializer_list<std::string_view> pieces);
+    [[nodiscard]] std::expected<void, StreamError> print(System& system, std::initializer_list<std::string_view> pieces);
     // Hands over what is still collected, once, ignoring errors; from then on
     // prints go straight to the system.
     void finish(System& system);
 
 private:
-    std::expected<void, StreamError> print_piece(System& system, std::string_view piece);
-    std::expected<void, StreamError> collect(System& system, std::string_view bytes);
-    std::expected<void, StreamError> hand_over_collected(System& system);
+    [[nodiscard]] std::expected<void, StreamError> print_piece(System& system, std::string_view piece);
+    [[nodiscard]] std::expected<void, StreamError> collect(System& system, std::string_view bytes);
+    [[nodiscard]] std::expected<void, StreamError> hand_over_collected(System& system);
 
     char buffer_[buffer_size];
     std::size_t collected_ = 0;

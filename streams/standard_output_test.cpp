@@ -5,7 +5,8 @@
 #include <cerrno>
 #include <string>
 
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
+#include "streams/stream_error.hpp"
 #include "streams/standard_streams.hpp"
 
 namespace sum64 {
@@ -83,7 +84,7 @@ TEST_F(WriterTest, PartOfTheLineTakenThenAnErrorLeavesTheRestCollected) {
 TEST_F(WriterTest, MissingOutputDropsTheLineWithoutAWord) {
     for (const bool lookup_fails : {true, false}) {
         ScriptedSystem silent;
-        (lookup_fails ? silent.output.lookup_error : silent.output.write_error) = EBADF;
+        (lookup_fails ? silent.output.lookup_error : silent.output.write_error) = invalid_handle_error;
         StandardOutputWriter quiet;
         EXPECT_TRUE(quiet.print(silent, {"7", "\n"}));
         quiet.finish(silent);

@@ -7,7 +7,7 @@
 #include "streams/standard_input.hpp"
 #include "streams/standard_output.hpp"
 #include "streams/standard_write.hpp"
-#include "sum/fatal_failure.hpp"
+#include "base/fatal_failure.hpp"
 
 namespace sum64 {
 namespace {
@@ -19,7 +19,8 @@ struct ProcessStreams {
 };
 
 ProcessStreams& process_streams() noexcept {
-    static ProcessStreams streams;
+    // No guard: the stack-overflow handler writes through it.
+    constinit static ProcessStreams streams;
     return streams;
 }
 

@@ -9,18 +9,18 @@
 
 #include "streams/stream_error.hpp"
 #include "streams/system.hpp"
-#include "sum/growable_array.hpp"
+#include "base/growable_array.hpp"
 
 namespace sum64 {
 
 System& current_system() noexcept;
 
-std::expected<std::size_t, StreamError> read_input_line(TextBuffer& line);
-std::expected<void, StreamError> print_to_standard_output(std::initializer_list<std::string_view> pieces);
+[[nodiscard]] std::expected<std::size_t, StreamError> read_input_line(TextBuffer& line);
+[[nodiscard]] std::expected<void, StreamError> print_to_standard_output(std::initializer_list<std::string_view> pieces);
 // The print of the run: a write error is the failure "failed printing to stdout".
 void print_or_raise(std::initializer_list<std::string_view> pieces);
 void finish_standard_output();
-std::expected<void, StreamError> write_to_standard_error(std::string_view bytes);
+[[nodiscard]] std::expected<void, StreamError> write_to_standard_error(std::string_view bytes);
 [[noreturn]] void abort_process();
 
 // Puts a scripted system under the streams, with a fresh reader and writer,

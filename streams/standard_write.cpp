@@ -37,7 +37,7 @@ std::size_t bytes_of_units(std::string_view bytes, std::size_t units) noexcept {
     return std::min(offset, bytes.size());
 }
 
-std::expected<std::size_t, StreamError> write_console_text(System& system, Handle handle,
+[[nodiscard]] std::expected<std::size_t, StreamError> write_console_text(System& system, Handle handle,
                                                            std::string_view bytes) {
     const std::string_view taken = whole_characters(bytes, console_write_limit);
     std::array<char16_t, console_write_limit> units;

@@ -12,12 +12,12 @@
 namespace sum64 {
 
 // One system write; the number of bytes the system took.
-std::expected<std::size_t, StreamError> write_standard_handle(System& system, StandardStream stream,
+[[nodiscard]] std::expected<std::size_t, StreamError> write_standard_handle(System& system, StandardStream stream,
                                                               std::string_view bytes);
 
 // All of the bytes, unbuffered; stops at the first error. Takes no heap
 // memory, so the last-resort notices can use it.
-std::expected<void, StreamError> write_to_standard_error(System& system, std::string_view bytes);
+[[nodiscard]] std::expected<void, StreamError> write_to_standard_error(System& system, std::string_view bytes);
 
 // A read or write the system left pending: the notice, then the end at once.
 [[noreturn]] void abort_on_incomplete_transfer(System& system);
@@ -25,7 +25,7 @@ std::expected<void, StreamError> write_to_standard_error(System& system, std::st
 // Makes the transfer again while a signal cuts it short, and ends the process
 // when it is left pending; the bytes or units moved, or the system's code.
 template <class Call>
-std::expected<std::size_t, OsErrorCode> complete_transfer(System& system, Call call) {
+[[nodiscard]] std::expected<std::size_t, OsErrorCode> complete_transfer(System& system, Call call) {
     for (;;) {
         const Transfer transfer = call();
         switch (transfer.outcome) {

@@ -4,7 +4,8 @@
 
 #include <cerrno>
 
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
+#include "streams/stream_error.hpp"
 
 namespace sum64 {
 namespace {
@@ -28,10 +29,10 @@ TEST(WriteToStandardError, StopsAtTheFirstError) {
 
     // No invalid-handle rule here: a missing standard error is an error.
     ScriptedSystem missing;
-    missing.error.lookup_error = EBADF;
+    missing.error.lookup_error = invalid_handle_error;
     const auto no_handle = write_to_standard_error(missing, "abc");
     ASSERT_FALSE(no_handle);
-    EXPECT_TRUE(no_handle.error().is_os_error(EBADF));
+    EXPECT_TRUE(no_handle.error().is_os_error(invalid_handle_error));
 }
 
 TEST(WriteToStandardError, EmptyRunMakesNoCall) {

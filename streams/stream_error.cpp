@@ -4,7 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "sum/white_space.hpp"
+#include "text/white_space.hpp"
 
 namespace sum64 {
 namespace {

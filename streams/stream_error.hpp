@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/fixed_text.hpp"
 #include "streams/system.hpp"
 
 namespace sum64 {
@@ -31,8 +32,8 @@ extern const OsErrorCode invalid_handle_error;
 // Small and owning nothing, so the last-resort paths can carry it.
 class StreamError {
 public:
-    static StreamError message(StreamErrorKind kind, std::string_view text) noexcept {
-        return StreamError(kind, text, 0);
+    static StreamError message(StreamErrorKind kind, FixedText text) noexcept {
+        return StreamError(kind, text.view(), 0);
     }
     static StreamError os(OsErrorCode code) noexcept {
         return StreamError(StreamErrorKind::Uncategorized, {}, code);

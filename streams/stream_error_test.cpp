@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
 
 namespace sum64 {
 namespace {

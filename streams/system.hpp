@@ -23,7 +23,7 @@ struct Handle {
 using OsErrorCode = std::int32_t;
 
 // The outcome of one system read or write.
-struct Transfer {
+struct [[nodiscard]] Transfer {
     enum class Outcome {
         done,         // `count` bytes or units moved; 0 bytes read is the end of input
         failed,       // the system refused with `code`
@@ -40,7 +40,7 @@ struct Transfer {
 
 // A console read: the units it returned and the last error after it (which
 // tells an aborted read apart), or the failure.
-struct ConsoleRead {
+struct [[nodiscard]] ConsoleRead {
     bool succeeded;
     std::size_t units;
     OsErrorCode last_error;
@@ -51,7 +51,7 @@ public:
     virtual ~System() = default;
 
     // The handle, looked up anew on every call; a missing one is an error.
-    virtual std::expected<Handle, OsErrorCode> standard_handle(StandardStream stream) = 0;
+    [[nodiscard]] virtual std::expected<Handle, OsErrorCode> standard_handle(StandardStream stream) = 0;
     // An interactive console exchanges UTF-16 instead of bytes.
     virtual bool is_console(Handle handle) = 0;
     virtual Transfer read_bytes(Handle handle, std::span<char> into) = 0;
@@ -69,6 +69,10 @@ public:
     // Ends the process at once: no handler, no clean-up.
     [[noreturn]] virtual void fail_fast() = 0;
 };
+
+// Readies the process for the real back end; called first at start-up. On
+// POSIX it ignores the signals by which a failed write would end the process.
+void prepare_platform_system() noexcept;
 
 // The real back end of this platform.
 System& platform_system();

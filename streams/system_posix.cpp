@@ -1,5 +1,6 @@
 // POSIX side of the system seam. A terminal is read and written as a file;
 // errno values stand in for the Windows codes.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,12 +10,20 @@
 #include <cstring>
 #include <utility>
 
+#include "streams/stream_error.hpp"
 #include "streams/system.hpp"
 
 namespace sum64 {
 namespace {
 
 int descriptor(Handle handle) noexcept { return static_cast<int>(handle.value); }
+
+// EBADF from a descriptor that is not open is the missing handle; from one
+// that is open in the other direction (`1<file`) it is a real error.
+OsErrorCode failure_code(int fd, int code) noexcept {
+    if (code == EBADF && ::fcntl(fd, F_GETFD) < 0) return invalid_handle_error;
+    return code;
+}
 
 // One read or write; a descriptor that would block is waited for once.
 template <class Call>
@@ -24,7 +33,7 @@ Transfer transfer(int fd, short events, Call call) noexcept {
         if (moved >= 0) return Transfer::done(static_cast<std::size_t>(moved));
         const int code = errno;
         if (code == EINTR) return {Transfer::Outcome::interrupted};
-        if (code != EAGAIN) return Transfer::failed(code);
+        if (code != EAGAIN) return Transfer::failed(failure_code(fd, code));
         if (waited) return {Transfer::Outcome::pending};
         pollfd wait_for{fd, events, 0};
         (void)poll(&wait_for, 1, -1);
@@ -33,9 +42,6 @@ Transfer transfer(int fd, short events, Call call) noexcept {
 
 class PosixSystem final : public System {
 public:
-    // A reader that has gone must show as a failed write, not end the process.
-    PosixSystem() noexcept { ::signal(SIGPIPE, SIG_IGN); }
-
     std::expected<Handle, OsErrorCode> standard_handle(StandardStream stream) override {
         switch (stream) {
         case StandardStream::input: return Handle{STDIN_FILENO};
@@ -72,11 +78,19 @@ public:
     }
 };
 
+// Built before the program runs, with no guard: the stack-overflow handler
+// writes through it, perhaps while the first call is still under way.
+constinit PosixSystem posix_system;
+
 }  // namespace
 
-System& platform_system() {
-    static PosixSystem system;
-    return system;
+void prepare_platform_system() noexcept {
+    // A reader that has gone, or a file grown to its size limit, must show as
+    // a failed write, not end the process.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
 }
+
+System& platform_system() { return posix_system; }
 
 }  // namespace sum64

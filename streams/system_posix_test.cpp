@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "streams/stream_error.hpp"
 #include "streams/system.hpp"
 
 namespace sum64 {
@@ -78,6 +79,7 @@ TEST(PosixSystem, WriteThatWouldBlockWaitsForRoom) {
 
 TEST(PosixSystem, WriteWithoutReaderIsABrokenPipeNotASignal) {
     NonBlockingPipe pipe;
+    prepare_platform_system();
     System& system = platform_system();
     ::close(pipe.read);
     pipe.read = -1;
@@ -92,7 +94,24 @@ TEST(PosixSystem, ClosedDescriptorIsTheInvalidHandleError) {
     char buffer[4];
     const Transfer read = platform_system().read_bytes(Handle{static_cast<std::uintptr_t>(fd)}, buffer);
     EXPECT_EQ(read.outcome, Transfer::Outcome::failed);
+    EXPECT_EQ(read.code, invalid_handle_error);
+    const Transfer written = platform_system().write_bytes(Handle{static_cast<std::uintptr_t>(fd)}, std::span("7\n", 2));
+    EXPECT_EQ(written.code, invalid_handle_error);
+}
+
+// EBADF from an open descriptor is no missing handle.
+TEST(PosixSystem, DescriptorOpenTheOtherWayIsAnError) {
+    const int reading = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int writing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    char buffer[4];
+    const Transfer read = platform_system().read_bytes(Handle{static_cast<std::uintptr_t>(writing)}, buffer);
+    const Transfer written = platform_system().write_bytes(Handle{static_cast<std::uintptr_t>(reading)}, std::span("7\n", 2));
+    ::close(reading);
+    ::close(writing);
+    EXPECT_EQ(read.outcome, Transfer::Outcome::failed);
     EXPECT_EQ(read.code, EBADF);
+    EXPECT_EQ(written.outcome, Transfer::Outcome::failed);
+    EXPECT_EQ(written.code, EBADF);
 }
 
 TEST(PosixSystem, ErrorTextIsTheSystemText) {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "streams/system.hpp"
-#include "streams/windows_api.hpp"
+#include "base/windows_api.hpp"
 
 namespace sum64 {
 namespace {
@@ -163,11 +163,15 @@ public:
     }
 };
 
+// Built before the program runs, with no guard: the stack-overflow handler
+// writes through it, perhaps while the first call is still under way.
+constinit WindowsSystem windows_system;
+
 }  // namespace
 
-System& platform_system() {
-    static WindowsSystem system;
-    return system;
-}
+// A failed write reports its error here; no signal ends the process.
+void prepare_platform_system() noexcept {}
+
+System& platform_system() { return windows_system; }
 
 }  // namespace sum64

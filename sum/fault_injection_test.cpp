@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
+#include "streams/stream_error.hpp"
 #include "tests/reference/run_reference.hpp"
 #include "tests/reference/scripted_run.hpp"
 
@@ -41,7 +42,7 @@ bool is_error(Fault fault) {
 }
 
 OsErrorCode code_of(Fault fault) {
-    return fault == Fault::invalid_handle ? EBADF : fault == Fault::broken_pipe ? EPIPE : EIO;
+    return fault == Fault::invalid_handle ? invalid_handle_error : fault == Fault::broken_pipe ? EPIPE : EIO;
 }
 
 Transfer answer(Fault fault, std::size_t asked) {

@@ -6,17 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostics/number_text.hpp"
+#include "base/number_text.hpp"
 #include "diagnostics/report_ending.hpp"
 #include "diagnostics/report_guard.hpp"
 #include "diagnostics/report_settings.hpp"
 #include "diagnostics/stack_overflow.hpp"
 #include "diagnostics/thread_name.hpp"
 #include "streams/standard_streams.hpp"
-#include "sum/fatal_failure.hpp"
-#include "sum/growable_array.hpp"
-#include "sum/integer_token.hpp"
-#include "sum/token_values.hpp"
+#include "base/fatal_failure.hpp"
+#include "base/growable_array.hpp"
+#include "text/integer_token.hpp"
+#include "text/token_values.hpp"
 
 namespace sum64 {
 namespace {
@@ -71,7 +71,9 @@ void write_failure_report(const FatalFailure& failure) {
 
 int process_entry() {
     install_stack_overflow_handler();
+    // Named before anything deeper runs, so that a notice names it too.
     name_main_thread();
+    prepare_platform_system();
     int status = success_status;
     try {
         run_sum_command();

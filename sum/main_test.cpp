@@ -7,9 +7,10 @@
 
 #include "diagnostics/report_settings.hpp"
 #include "diagnostics/thread_name.hpp"
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
+#include "streams/stream_error.hpp"
 #include "streams/standard_streams.hpp"
-#include "sum/fatal_failure.hpp"
+#include "base/fatal_failure.hpp"
 
 namespace sum64 {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(RunTest, FailedReportWriteEndsTheReportButNotTheFailure) {
 
     ScriptedSystem closed;
     SystemOverride scoped(closed);
-    closed.error.lookup_error = EBADF;
+    closed.error.lookup_error = invalid_handle_error;
     closed.input.input = "x";
     EXPECT_EQ(process_entry(), 101);
     EXPECT_TRUE(closed.error.written.empty());

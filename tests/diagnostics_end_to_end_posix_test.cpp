@@ -3,6 +3,7 @@
 // one-time hint, and the last-resort ends (a failure during a report, an
 // exhausted stack, refused allocations) with the way the process ends.
 #include <gtest/gtest.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -167,6 +168,65 @@ TEST(StackOverflow, WritesTheNoticeAndTheSystemEndsTheProcess) {
     const Outcome unseen = run_probe("exhaust-stack", "", {}, Output::closed);
     EXPECT_EQ(unseen.errors, "");
     expect_signal(unseen, SIGSEGV);
+}
+
+void block_segmentation_faults() {
+    sigset_t blocked;
+    ::sigemptyset(&blocked);
+    ::sigaddset(&blocked, SIGSEGV);
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+}
+
+// A mask is inherited; the handler must run all the same.
+TEST(StackOverflow, NoticeAlsoWhenTheParentBlockedTheSignal) {
+    Launch launch{{SUM64_PROBE, "exhaust-stack"}, "", Input::pipe, Output::capture, Output::capture, {},
+                  block_segmentation_faults};
+    const Outcome outcome = run_program(launch);
+    EXPECT_EQ(outcome.errors, "\nthread 'main' has overflowed its stack\n");
+    expect_signal(outcome, SIGSEGV);
+}
+
+void tiny_stack_at_fixed_addresses() {
+    const rlimit eight_kib{8192, 8192};
+    ::setrlimit(RLIMIT_STACK, &eight_kib);
+    ::personality(ADDR_NO_RANDOMIZE);
+}
+
+// With the stack this small, where it runs out moves with the size of the
+// environment: before the program starts, inside its first read while the
+// streams are being set up, in the report, or in the unwinding after it.
+// Wherever it is, the end is the notice (or no word, before the handler is
+// in place), never a runtime's abort of its own.
+TEST(StackOverflow, EveryPlaceTheStackCanRunOutEndsTheSameWay) {
+    const std::string report_text =
+        report("sum/main.cpp", "index out of bounds: the len is 1 but the index is 1");
+    const std::string notice = "\nthread 'main' has overflowed its stack\n";
+    int notices = 0;
+    constexpr int could_not_start = 127;
+    for (std::size_t padding = 0; padding <= 16000; padding += 16) {
+        Launch launch{{SUM64_PROGRAM}, "5\n", Input::pipe, Output::capture, Output::capture,
+                      {"PADDING=" + std::string(padding, 'p')}, tiny_stack_at_fixed_addresses};
+        const Outcome outcome = run_program(launch);
+        // The arguments and environment no longer fit the stack.
+        if (outcome.status == could_not_start) break;
+        SCOPED_TRACE(padding);
+        if (outcome.status) {
+            EXPECT_EQ(*outcome.status, 101);
+            EXPECT_TRUE(matches_pattern(report_text, outcome.errors)) << printable(outcome.errors);
+            continue;
+        }
+        EXPECT_EQ(outcome.signal, SIGSEGV) << printable(outcome.errors);
+        const std::string_view errors = outcome.errors;
+        const bool noticed = errors.ends_with(notice);
+        if (noticed) {
+            const std::string_view before = errors.substr(0, errors.size() - notice.size());
+            EXPECT_TRUE(before.empty() || matches_pattern(report_text, before)) << printable(outcome.errors);
+        } else {
+            EXPECT_EQ(printable(errors), "");  // it ran out before the handler was in place
+        }
+        notices += noticed;
+    }
+    EXPECT_GT(notices, 0) << "the stack never ran out inside the program";
 }
 
 TEST(StackOverflow, OtherSegmentationFaultsAreNotTakenForIt) {

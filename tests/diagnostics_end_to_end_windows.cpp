@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "streams/windows_api.hpp"
+#include "base/windows_api.hpp"
 #include "tests/end_to_end_cases.hpp"
 #include "tests/report_endings.hpp"
 

@@ -13,7 +13,7 @@
 
 #include "streams/standard_streams.hpp"
 #include "streams/system.hpp"
-#include "sum/fatal_failure.hpp"
+#include "base/fatal_failure.hpp"
 #include "sum/main.hpp"
 
 namespace sum64 {

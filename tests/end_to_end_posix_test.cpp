@@ -1,6 +1,7 @@
 // The built program with real standard handles: pipes, files, closed
 // descriptors, a directory, /dev/full and a pipe whose reader has gone.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstring>
@@ -104,6 +105,41 @@ TEST(StandardError, ClosedDescriptorKeepsTheStatus) {
         expect_outcome(run("1 x\n", Input::pipe, Output::capture, kind), "", "", 101);
         expect_outcome(run("3 4\n", Input::pipe, Output::capture, kind), "7\n", "", 0);
     }
+}
+
+std::string os_error(int code) { return errno_text(code) + " (os error " + std::to_string(code) + ")"; }
+
+// Open, but in the other direction: a real error, never a missing handle.
+TEST(StandardStreams, DescriptorOpenTheOtherWayIsARealError) {
+    expect_outcome(run("3 4\n", Input::pipe, Output::read_only_file), "",
+                   report("streams/standard_streams.cpp", "failed printing to stdout: " + os_error(EBADF)), 101);
+    expect_outcome(run("3 4\n", Input::write_only_file), "",
+                   report("sum/main.cpp", ": OsError { code: " + std::to_string(EBADF) +
+                                              ", kind: Uncategorized, message: \"" + errno_text(EBADF) + "\" }"),
+                   101);
+    // Standard error's errors are dropped: the status is kept.
+    expect_outcome(run("1 x\n", Input::pipe, Output::capture, Output::read_only_file), "", "", 101);
+    expect_outcome(run("3 4\n", Input::pipe, Output::capture, Output::read_only_file), "7\n", "", 0);
+}
+
+void limit_files_to_one_byte() {
+    const rlimit one_byte{1, 1};
+    ::setrlimit(RLIMIT_FSIZE, &one_byte);
+}
+
+// A write past the limit is an error the program reports, not a signal.
+TEST(StandardOutput, FileSizeLimitFailsThePrint) {
+    Launch launch{{SUM64_PROGRAM}, "3 4\n", Input::pipe, Output::file, Output::capture, {}, limit_files_to_one_byte};
+    expect_outcome(run_program(launch), "7",
+                   report("streams/standard_streams.cpp", "failed printing to stdout: " + os_error(EFBIG)), 101);
+
+    launch.output_kind = Output::capture;
+    launch.error_kind = Output::file;
+    expect_outcome(run_program(launch), "7\n", "", 0);
+    launch.input = "1 x\n";
+    const Outcome cut = run_program(launch);
+    EXPECT_EQ(cut.errors, "\n");
+    EXPECT_EQ(cut.status, 101) << "signal " << cut.signal;
 }
 
 TEST(StandardStreams, AllClosed) {

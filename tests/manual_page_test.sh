@@ -91,8 +91,8 @@ in_source() {
     shift
     checked+=("$(plain_text "$template")")
     for piece in "$@"; do
-        if ! grep -rqF --include='*.cpp' --include='*.hpp' --exclude='*_test.cpp' --exclude='scripted_system.*' \
-            -- "$piece" "$source_dir/sum" "$source_dir/streams" "$source_dir/diagnostics"; then
+        if ! grep -rqF --include='*.cpp' --include='*.hpp' --exclude='*_test.cpp' \
+            -- "$piece" "$source_dir"/{base,text,streams,diagnostics,sum}; then
             fail "no source file holds $piece, of: $template"
             return
         fi

@@ -38,12 +38,19 @@ void close_if_open(int& fd) {
     fd = -1;
 }
 
-// A file of the given bytes, already unlinked, open for reading.
-int file_holding(const std::string& bytes) {
+// A new file, open for reading and writing, and its name.
+int new_file(std::string& name) {
     const char* dir = std::getenv("TMPDIR");
-    std::string name = std::string(dir != nullptr ? dir : "/tmp") + "/sum64-input-XXXXXX";
+    name = std::string(dir != nullptr ? dir : "/tmp") + "/sum64-test-XXXXXX";
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     check(fd >= 0, "mkostemp");
+    return fd;
+}
+
+// A file of the given bytes, already unlinked, open for reading.
+int file_holding(const std::string& bytes) {
+    std::string name;
+    const int fd = new_file(name);
     ::unlink(name.c_str());
     for (std::size_t written = 0; written < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -51,6 +58,17 @@ int file_holding(const std::string& bytes) {
         written += static_cast<std::size_t>(n);
     }
     check(::lseek(fd, 0, SEEK_SET) == 0, "lseek");
+    return fd;
+}
+
+// An empty file, already unlinked: the program's end open in one direction
+// only, as a shell's `>file` or `<file` opens it, and `read_back` for the test.
+int empty_file_open_for(int direction, int& read_back) {
+    std::string name;
+    read_back = new_file(name);
+    const int fd = ::open(name.c_str(), direction | O_CLOEXEC);
+    ::unlink(name.c_str());
+    check(fd >= 0, "open empty file");
     return fd;
 }
 
@@ -64,9 +82,12 @@ std::vector<std::string> environment_for(const Launch& launch) {
 }
 
 // The child's end for an output stream: -1 to leave the descriptor closed.
-int output_end(Output kind, Pipe& capture) {
+// A file's bytes are read back through `read_back` once the program ends.
+int output_end(Output kind, Pipe& capture, int& read_back) {
     switch (kind) {
     case Output::capture: return capture.write;
+    case Output::file: return empty_file_open_for(O_WRONLY, read_back);
+    case Output::read_only_file: return empty_file_open_for(O_RDONLY, read_back);
     case Output::closed: return -1;
     case Output::full_device: {
         const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -76,6 +97,15 @@ int output_end(Output kind, Pipe& capture) {
     case Output::reader_gone: close_if_open(capture.read); return capture.write;
     }
     return -1;
+}
+
+std::string everything_in(int fd) {
+    std::string bytes;
+    char chunk[65536];
+    for (ssize_t n; (n = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(bytes.size()))) > 0;) {
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    return bytes;
 }
 
 void drain(Pipe& out, Pipe& err, std::string& output, std::string& errors) {
@@ -119,9 +149,17 @@ Outcome run_program(const Launch& launch) {
         input_end = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         check(input_end >= 0, "open /");
         break;
+    case Input::write_only_file: {
+        int unused = -1;
+        input_end = empty_file_open_for(O_WRONLY, unused);
+        ::close(unused);
+        break;
     }
-    const int output_fd = output_end(launch.output_kind, out);
-    const int error_fd = output_end(launch.error_kind, err);
+    }
+    int output_file = -1;
+    int error_file = -1;
+    const int output_fd = output_end(launch.output_kind, out, output_file);
+    const int error_fd = output_end(launch.error_kind, err, error_file);
 
     std::vector<std::string> environment = environment_for(launch);
     std::vector<char*> argv, envp;
@@ -144,6 +182,7 @@ Outcome run_program(const Launch& launch) {
                 ::close(i);
             }
         }
+        if (launch.prepare_child != nullptr) launch.prepare_child();
         ::execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -154,8 +193,11 @@ Outcome run_program(const Launch& launch) {
     } else if (input_end >= 0) {
         ::close(input_end);
     }
-    if (launch.output_kind == Output::full_device) ::close(output_fd);
-    if (launch.error_kind == Output::full_device) ::close(error_fd);
+    const auto is_own_file = [](Output kind) {
+        return kind == Output::full_device || kind == Output::file || kind == Output::read_only_file;
+    };
+    if (is_own_file(launch.output_kind)) ::close(output_fd);
+    if (is_own_file(launch.error_kind)) ::close(error_fd);
     close_if_open(out.write);
     close_if_open(err.write);
     close_if_open(in.read);
@@ -177,6 +219,14 @@ Outcome run_program(const Launch& launch) {
     check(::waitpid(child, &status, 0) == child, "waitpid");
     if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    if (output_file >= 0) {
+        outcome.output = everything_in(output_file);
+        ::close(output_file);
+    }
+    if (error_file >= 0) {
+        outcome.errors = everything_in(error_file);
+        ::close(error_file);
+    }
     return outcome;
 }
 

@@ -9,9 +9,12 @@
 namespace sum64::testing {
 
 // A late pipe is non-blocking and gets its bytes only after a pause, so the
-// program's first read finds it empty.
-enum class Input { pipe, late_pipe, file, closed, directory };
-enum class Output { capture, closed, full_device, reader_gone };
+// program's first read finds it empty. A write-only file is open, but in the
+// other direction (`0>file`).
+enum class Input { pipe, late_pipe, file, closed, directory, write_only_file };
+// A file captures what is written as a pipe does, but under the file-size
+// limit; a read-only file is open in the other direction (`1<file`).
+enum class Output { capture, file, closed, full_device, reader_gone, read_only_file };
 
 struct Launch {
     std::vector<std::string> command;  // the program and its arguments
@@ -21,6 +24,9 @@ struct Launch {
     Output error_kind = Output::capture;
     // The inherited environment without the stack-trace setting, then these.
     std::vector<std::string> environment;
+    // Run in the child just before it starts the program, to set the limits,
+    // mask or personality the program inherits; async-signal-safe calls only.
+    void (*prepare_child)() = nullptr;
 };
 
 struct Outcome {

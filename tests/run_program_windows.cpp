@@ -5,8 +5,8 @@
 #include <thread>
 #include <utility>
 
-#include "streams/windows_api.hpp"
-#include "sum/white_space.hpp"
+#include "base/windows_api.hpp"
+#include "text/white_space.hpp"
 
 namespace sum64::windows_testing {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "streams/stream_error.hpp"
 #include "streams/system.hpp"
-#include "streams/windows_api.hpp"
+#include "base/windows_api.hpp"
 #include "tests/diagnostics_end_to_end_windows.hpp"
 #include "tests/end_to_end_cases.hpp"
 #include "tests/run_program_windows.hpp"

@@ -26,7 +26,17 @@ add_test(NAME windows_console
 add_test(NAME windows_stack_overflow
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_stack_overflow_test.sh $<TARGET_FILE:sum64_diagnostics_probe>
     $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-stack-overflow)
-set_tests_properties(windows_end_to_end windows_console windows_stack_overflow PROPERTIES TIMEOUT 300)
+
+# The debug-help library is never taken from beside the program.
+add_library(planted_library SHARED planted_library_windows.cpp)
+set_target_properties(planted_library PROPERTIES PREFIX "" OUTPUT_NAME planted)
+target_include_directories(planted_library PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_options(planted_library PRIVATE ${windows_test_links})
+add_test(NAME windows_planted_library
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_planted_library_test.sh $<TARGET_FILE:sum64>
+    $<TARGET_FILE:planted_library> $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-planted-library)
+set_tests_properties(windows_end_to_end windows_console windows_stack_overflow windows_planted_library
+  PROPERTIES TIMEOUT 300 LABELS process)
 
 # Failure positions and debug names must not carry this machine's paths.
 add_test(NAME windows_program_holds_no_build_path
@@ -38,8 +48,8 @@ set_tests_properties(windows_console PROPERTIES RUN_SERIAL TRUE)
 add_test(NAME windows_package
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_package_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION}
     ${CMAKE_OBJDUMP} ${CMAKE_RC_COMPILER} $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-package)
-set_tests_properties(windows_package PROPERTIES TIMEOUT 300)
+set_tests_properties(windows_package PROPERTIES TIMEOUT 300 LABELS process)
 # Two builds from clean clones give the same zip.
 add_test(NAME windows_reproducible_package
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_packages_test.sh ${PROJECT_SOURCE_DIR} windows)
-set_tests_properties(windows_reproducible_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+set_tests_properties(windows_reproducible_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS source_slow)

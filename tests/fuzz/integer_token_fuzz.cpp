@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "sum/integer_token.hpp"
+#include "text/integer_token.hpp"
 #include "tests/fuzz/difference.hpp"
 #include "tests/reference/integer_reference.hpp"
 

@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "streams/scripted_system.hpp"
+#include "tests/reference/scripted_system.hpp"
+#include "streams/stream_error.hpp"
 #include "tests/fuzz/difference.hpp"
 #include "tests/reference/run_reference.hpp"
 #include "tests/reference/scripted_run.hpp"
@@ -26,7 +27,7 @@ using reference::ExpectedErrors;
 constexpr std::array<std::size_t, 8> read_sizes = {static_cast<std::size_t>(-1), 1, 2, 3, 7, 64, 4095, 12287};
 // What reads give once the input is used up: the end, a pipe whose writer
 // has gone, a handle gone invalid, or a read error.
-constexpr std::array<OsErrorCode, 4> end_errors = {0, EPIPE, EBADF, EIO};
+const std::array<OsErrorCode, 4> end_errors = {0, EPIPE, invalid_handle_error, EIO};
 
 void plan_output(ScriptedSystem::Stream& stream, unsigned plan) {
     stream.console = (plan & 1) != 0;

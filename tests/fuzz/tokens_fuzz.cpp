@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "sum/integer_token.hpp"
-#include "sum/token_values.hpp"
-#include "sum/tokens.hpp"
-#include "sum/white_space.hpp"
+#include "text/integer_token.hpp"
+#include "text/token_values.hpp"
+#include "text/tokens.hpp"
+#include "text/white_space.hpp"
 #include "tests/fuzz/difference.hpp"
 #include "tests/reference/tokens_reference.hpp"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "streams/utf8.hpp"
-#include "streams/utf8_lanes.hpp"
+#include "text/utf8.hpp"
+#include "text/utf8_lanes.hpp"
 #include "tests/fuzz/difference.hpp"
 #include "tests/reference/utf8_reference.hpp"
 

@@ -1,0 +1,32 @@
+// The tokens of a line converted and kept, in one walk over the line.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string_view>
+
+#include "base/growable_array.hpp"
+#include "text/integer_token.hpp"
+
+namespace sum64 {
+
+using Numbers = GrowableArray<std::int64_t>;
+
+// The same as taking every token of split_tokens(line) to parse_integer_token
+// in turn and appending its value to `numbers`: the first token that does not
+// convert stops the walk with its error, and the tokens after it are never
+// looked at. Plain tokens are converted in place, the others are handed to
+// parse_integer_token itself.
+//
+// The walk is built for every machine and, on x86-64, once more for AVX2;
+// this takes the fastest form that the machine runs.
+std::expected<void, IntegerParseError> append_token_values(std::string_view line, Numbers& numbers);
+
+using TokenValuesWalk = std::expected<void, IntegerParseError> (*)(std::string_view line, Numbers& numbers);
+
+// Every form of the walk that this machine runs, the one for every machine
+// first, so that each can be held against the others.
+std::span<const TokenValuesWalk> token_values_walks() noexcept;
+
+}  // namespace sum64

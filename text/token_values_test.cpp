@@ -1,0 +1,152 @@
+// The walk that converts a whole line against the plain loop of the sum
+// command, split_tokens and parse_integer_token token by token, on the same
+// bytes: tokens at every place in a block, across blocks, near both ends of
+// the line, and failing tokens anywhere.
+#include "text/token_values.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/tokens.hpp"
+
+namespace sum64 {
+namespace {
+
+struct Outcome {
+    std::vector<std::int64_t> values;
+    std::optional<IntegerParseError> error;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+Outcome token_by_token(std::string_view line) {
+    Outcome outcome;
+    for (const std::string_view token : split_tokens(line)) {
+        const auto value = parse_integer_token(token);
+        if (!value) {
+            outcome.error = value.error();
+            break;
+        }
+        outcome.values.push_back(*value);
+    }
+    return outcome;
+}
+
+Outcome whole_line(TokenValuesWalk walk, std::string_view line) {
+    Numbers numbers;
+    const auto appended = walk(line, numbers);
+    Outcome outcome{std::vector<std::int64_t>(numbers.data(), numbers.data() + numbers.size()), std::nullopt};
+    if (!appended) outcome.error = appended.error();
+    return outcome;
+}
+
+void expect_same(const std::string& line) {
+    // Exactly the line's bytes, so that a read beyond either end shows under
+    // a memory checker.
+    const std::vector<char> bytes(line.begin(), line.end());
+    const std::string_view view(bytes.data(), bytes.size());
+    const Outcome expected = token_by_token(view);
+    // Every form of the walk that this machine runs.
+    for (std::size_t form = 0; form < token_values_walks().size(); ++form) {
+        const Outcome actual = whole_line(token_values_walks()[form], view);
+        ASSERT_EQ(actual.values, expected.values)
+            << "form " << form << ", line of " << line.size() << " bytes: " << line.substr(0, 200);
+        ASSERT_EQ(actual.error, expected.error)
+            << "form " << form << ", line of " << line.size() << " bytes: " << line.substr(0, 200);
+    }
+}
+
+// Tokens where the word arithmetic could go wrong: each length's edges, the
+// range's edges, signs, and bytes next to the digits.
+const std::vector<std::string> edge_tokens = {
+    "0", "7", "-0", "+0", "-7", "+7", "+", "-", "--1", "+-1", "1-", "1+", "x", "1x", "x1", "/", ":",
+    "99999999", "100000000", "-12345678", "123456789", "9999999999999999", "12345678901234567",
+    "999999999999999999", "1000000000000000000", "9223372036854775807", "9223372036854775808",
+    "-9223372036854775808", "-9223372036854775809", "+9223372036854775807", "9999999999999999999",
+    "10000000000000000000", "18446744073709551616", "00000000000000000000000000042", "-0000000000000000000001",
+    "1234567890123456789x", "123456789012345678x", "12345678901234567/", "1234567:", "١٢", "１２",
+    "9\xC2\xA1", "\xE2\x80\x8B" "5",
+};
+const std::vector<std::string> separators = {" ", "\t", "\n", "\r\n", "  ", "\xE3\x80\x80", "\xC2\xA0",
+                                             "\xE2\x80\xA8", "\xC2\x85", "\xE1\x9A\x80", " \xE2\x80\x8A "};
+
+TEST(TokenValues, EveryEdgeTokenAtEveryPlaceOfABlock) {
+    for (const std::string& token : edge_tokens) {
+        for (std::size_t before = 0; before <= 140; ++before) {
+            const std::string lead(before % 2 == 0 ? std::string(before, ' ') : std::string(before, '1').replace(before - 1, 1, " "));
+            expect_same(lead + token);
+            expect_same(lead + token + " 5");
+            expect_same(lead + token + "\xE3\x80\x80" + std::string(before % 70, '3'));
+        }
+    }
+}
+
+TEST(TokenValues, RandomLinesOfPlainAndFailingTokens) {
+    std::mt19937 random(5);
+    for (int line_number = 0; line_number < 4000; ++line_number) {
+        std::string line;
+        const std::size_t tokens = random() % 60;
+        const bool with_edges = random() % 3 == 0;
+        for (std::size_t i = 0; i < tokens; ++i) {
+            if (random() % 2 == 0) line += separators[random() % separators.size()];
+            if (with_edges && random() % 8 == 0) {
+                line += edge_tokens[random() % edge_tokens.size()];
+            } else {
+                const unsigned sign = random() % 4;
+                if (sign == 1) line += '-';
+                if (sign == 2) line += '+';
+                const std::size_t digits = 1 + random() % (random() % 4 == 0 ? 22 : 19);
+                for (std::size_t d = 0; d < digits; ++d) line += static_cast<char>('0' + random() % 10);
+            }
+            line += separators[random() % separators.size()];
+        }
+        // Now and then the last token runs to the line's end.
+        if (random() % 3 == 0 && !line.empty()) line.pop_back();
+        expect_same(line);
+    }
+}
+
+TEST(TokenValues, TokensThatEndWhereBlocksEnd) {
+    for (std::size_t length = 1; length <= 24; ++length) {
+        for (std::size_t blocks = 1; blocks <= 3; ++blocks) {
+            const std::size_t line_size = 64 * blocks;
+            for (std::size_t gap = 1; gap <= 3; ++gap) {
+                std::string line(line_size - length, ' ');
+                for (std::size_t i = 0; i + gap + length < line.size(); i += gap + length) {
+                    line.replace(i, length, std::string(length, '4'));
+                }
+                expect_same(line + std::string(length, '8'));
+                expect_same(line + std::string(length - 1, '8') + "-");
+            }
+        }
+    }
+    // One token longer than several blocks, ended by the line or by a space.
+    expect_same(std::string(200, '0') + "12");
+    expect_same(std::string(200, '0') + "12 3");
+    expect_same(std::string(130, '9'));
+}
+
+TEST(TokenValues, LinesWithoutTokens) {
+    for (const std::string line : {"", " ", "\n", "\r\n", " \t\xE3\x80\x80\r\n"}) {
+        expect_same(line);
+        expect_same(std::string(150, ' ') + line);
+    }
+}
+
+TEST(TokenValues, ValuesBeforeTheFailingTokenAreKept) {
+    for (const TokenValuesWalk walk : token_values_walks()) {
+        Numbers numbers;
+        const auto appended = walk("1 2 3 x 5", numbers);
+        ASSERT_FALSE(appended);
+        EXPECT_EQ(appended.error().kind, IntegerParseErrorKind::InvalidDigit);
+        EXPECT_EQ(std::vector<std::int64_t>(numbers.data(), numbers.data() + numbers.size()),
+                  (std::vector<std::int64_t>{1, 2, 3}));
+    }
+}
+
+
+}  // namespace
+}  // namespace sum64
