@@ -107,9 +107,35 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SUM64_PACKAGE_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # CPack of CMake 3.25 knows no Multi-Arch field; the line goes in after the
-  # last field it writes.
+  # CPack of CMake 3.25 knows neither Multi-Arch nor Built-Using; their lines
+  # go in after the Homepage field, which it writes as it is given.
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SUM64_HOMEPAGE}\nMulti-Arch: foreign")
+  # A static program holds code of the C library and of the compiler's
+  # libraries; Debian's policy names their source packages in Built-Using.
+  find_program(SUM64_DPKG_QUERY dpkg-query)
+  if(SUM64_STATIC AND SUM64_DPKG_QUERY)
+    set(built_using)
+    foreach(library libc.a libstdc++.a libgcc.a)
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
+        OUTPUT_VARIABLE library_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+      file(REAL_PATH "${library_path}" library_path)
+      execute_process(COMMAND ${SUM64_DPKG_QUERY} --search "${library_path}"
+        OUTPUT_VARIABLE owner RESULT_VARIABLE search_result ERROR_QUIET)
+      if(NOT search_result EQUAL 0 OR NOT owner MATCHES "^([^:, ]+)")
+        message(STATUS "No Debian package holds ${library_path}: the package names no Built-Using")
+        set(built_using)
+        break()
+      endif()
+      execute_process(COMMAND ${SUM64_DPKG_QUERY} --show "--showformat=\${source:Package} (= \${source:Version})" ${CMAKE_MATCH_1}
+        OUTPUT_VARIABLE source_package)
+      list(APPEND built_using "${source_package}")
+    endforeach()
+    if(built_using)
+      list(REMOVE_DUPLICATES built_using)
+      list(JOIN built_using ", " built_using)
+      string(APPEND CPACK_DEBIAN_PACKAGE_HOMEPAGE "\nBuilt-Using: ${built_using}")
+    endif()
+  endif()
   # The program is installed stripped; sum64-dbgsym holds its debug
   # information under /usr/lib/debug/.build-id, where the stack trace finds it.
   set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)

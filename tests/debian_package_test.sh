@@ -106,11 +106,14 @@ else
     fail "the debug package has no usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug"
 fi
 
-# A static program may leave Depends empty; any other needs its libraries named.
+# A static program may leave Depends empty, and names the sources of the
+# libraries it holds; any other needs its libraries named.
 if ! readelf --program-headers "$program" | grep -q INTERP; then
     [ -z "$(dpkg-deb --field "$package" Depends)" ] || fail "a static program with Depends"
+    [[ $(dpkg-deb --field "$package" Built-Using) == *'glibc (= '* ]] || fail "a static program without Built-Using glibc"
 else
     [ -n "$(dpkg-deb --field "$package" Depends)" ] || fail "a dynamic program without Depends"
+    [ -z "$(dpkg-deb --field "$package" Built-Using)" ] || fail "a dynamic program with Built-Using"
 fi
 
 # Standard output and error together, then the status.
