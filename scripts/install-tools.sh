@@ -8,7 +8,9 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64 tmux  # the Windows build, run under Wine
   clang-16 libclang-rt-16-dev           # the fuzz targets (libFuzzer, sanitizers)
   clang-tidy-16 clang-format-16         # the checks and the layout of the sources
-  groff-base man-db unzip               # the checks of the manual page and the packages
+  groff-base man-db mandoc unzip        # the checks of the manual page and the packages
+  lintian file git                      # the Debian package's check, its debug package, its dates
+  ninja-build valgrind mawk gawk python3  # bench/README.md: its build, instruction counts and peers
 )
 
 missing=()

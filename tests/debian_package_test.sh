@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs the build into a prefix and makes its Debian package; both hold
-# the program and its manual page in the usual places, and the program
-# unpacked from the package sums 3 and 4.
+# Installs the build into a prefix and makes its Debian packages: the
+# program's, with the stripped program, its compressed manual page and
+# changelog and its copyright, and the debug package with the program's debug
+# information where the system looks for it by build ID. lintian finds
+# nothing to warn about in either, and the program unpacked from the package
+# sums 3 and 4.
 #
-#   tests/debian_package_test.sh BUILD_DIR
+#   tests/debian_package_test.sh BUILD_DIR VERSION
 set -euo pipefail
-[ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+[ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR VERSION" >&2; exit 2; }
 build=$(realpath "$1")
+version=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -22,39 +26,99 @@ expect_files() {
         [ -f "$root/$file" ] || fail "$root has no $file"
     done
 }
+# FIELD of PACKAGE is VALUE.
+expect_field() {
+    local value
+    value=$(dpkg-deb --field "$1" "$2")
+    [ "$value" = "$3" ] || fail "$(basename "$1"): $2 is '$value', not '$3'"
+}
+# A file compressed as Debian wants it: maximum compression, no name, no time.
+expect_plain_gzip() {
+    gzip -t "$1" || fail "$1 is no gzip file"
+    [ "$(od -An -tx1 -j3 -N5 "$1" | tr -d ' ')" = 0000000000 ] || fail "$1 holds a name or a time"
+}
+section_names() { readelf --wide --section-headers "$1" | sed -n 's/^ *\[ *[0-9]*\] \([^ ]*\).*/\1/p'; }
 
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
-expect_files "$scratch/prefix" bin/sum64 share/man/man1/sum64.1
+expect_files "$scratch/prefix" bin/sum64 share/man/man1/sum64.1.gz share/doc/sum64/copyright share/doc/sum64/changelog.gz
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" >"$scratch/cpack.log" ||
     { cat "$scratch/cpack.log" >&2; exit 1; }
 packages=("$scratch"/package/*.deb)
+debug_packages=("$scratch"/package/*.ddeb)
 [ ${#packages[@]} -eq 1 ] && [ -f "${packages[0]}" ] || { echo "cpack made no single .deb" >&2; exit 1; }
+[ ${#debug_packages[@]} -eq 1 ] && [ -f "${debug_packages[0]}" ] || { echo "cpack made no single .ddeb" >&2; exit 1; }
 package=${packages[0]}
+debug_package=${debug_packages[0]}
 architecture=$(dpkg --print-architecture)
-[ "$(basename "$package")" = "sum64_$(dpkg-deb --field "$package" Version)_$architecture.deb" ] ||
+[ "$(basename "$package")" = "sum64_${version}_$architecture.deb" ] ||
     fail "unusual package name $(basename "$package")"
+[ "$(basename "$debug_package")" = "sum64-dbgsym_${version}_$architecture.ddeb" ] ||
+    fail "unusual debug package name $(basename "$debug_package")"
 
-for field in Package:sum64 Architecture:"$architecture" Section:utils; do
-    value=$(dpkg-deb --field "$package" "${field%%:*}")
-    [ "$value" = "${field#*:}" ] || fail "${field%%:*} is '$value', not '${field#*:}'"
-done
-for field in Maintainer Description; do
-    [ -n "$(dpkg-deb --field "$package" "$field")" ] || fail "no $field"
-done
+expect_field "$package" Package sum64
+expect_field "$package" Version "$version"
+expect_field "$package" Architecture "$architecture"
+expect_field "$package" Section utils
+expect_field "$package" Priority optional
+expect_field "$package" Multi-Arch foreign
+expect_field "$debug_package" Package sum64-dbgsym
+expect_field "$debug_package" Depends "sum64 (= $version)"
+expect_field "$debug_package" Multi-Arch same
+[[ $(dpkg-deb --field "$package" Homepage) == https://* ]] || fail "no Homepage"
+# A project address, not a person's and not a placeholder.
+maintainer=$(dpkg-deb --field "$package" Maintainer)
+[[ $maintainer =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\>$ && $maintainer != *example.* ]] ||
+    fail "Maintainer is '$maintainer'"
+[ -n "$(dpkg-deb --field "$package" Description)" ] || fail "no Description"
+
+# lintian's every tag above the informational ones, with the package's own overrides.
+lintian --pedantic --fail-on error,warning "$package" "$debug_package" >"$scratch/lintian.log" 2>&1 ||
+    fail "lintian:"$'\n'"$(grep -v 'running with root privileges' "$scratch/lintian.log")"
 
 dpkg -x "$package" "$scratch/root"
-expect_files "$scratch/root" usr/bin/sum64 usr/share/man/man1/sum64.1
-# A static program may leave Depends empty; any other needs its libraries named.
-if ! readelf --program-headers "$scratch/root/usr/bin/sum64" | grep -q INTERP; then
+dpkg -x "$debug_package" "$scratch/root"
+expect_files "$scratch/root" usr/bin/sum64 usr/share/man/man1/sum64.1.gz \
+    usr/share/doc/sum64/copyright usr/share/doc/sum64/changelog.gz
+program=$scratch/root/usr/bin/sum64
+for file in usr/share/man/man1/sum64.1.gz usr/share/doc/sum64/changelog.gz; do
+    expect_plain_gzip "$scratch/root/$file"
+done
+[[ $(zcat "$scratch/root/usr/share/doc/sum64/changelog.gz" | head -1) == "sum64 ($version) "* ]] ||
+    fail "the changelog does not begin with version $version"
+zcat "$scratch/root/usr/share/man/man1/sum64.1.gz" | head -1 | grep -qF "\"sum64 $version\"" ||
+    fail "the manual page does not name version $version"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$scratch/root/usr/share/doc/sum64/copyright" || fail "the copyright is not in the machine-readable format"
+
+# The program keeps no debug information and no symbols; the debug package
+# holds them under the program's build ID, and the program links to that file.
+sections=$(section_names "$program")
+grep -qx '.debug_info' <<<"$sections" && fail "the packaged program holds debug information"
+grep -qx '.symtab' <<<"$sections" && fail "the packaged program holds a symbol table"
+grep -qx '.gnu_debuglink' <<<"$sections" || fail "the packaged program has no debug link"
+build_id=$(readelf --notes "$program" | sed -n 's/^ *Build ID: //p')
+[ -n "$build_id" ] || fail "the packaged program has no build ID"
+debug_file=$scratch/root/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+if [ -f "$debug_file" ]; then
+    section_names "$debug_file" | grep -qx '.debug_info' || fail "$debug_file holds no debug information"
+else
+    fail "the debug package has no usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug"
+fi
+
+# A static program may leave Depends empty, and names the sources of the
+# libraries it holds; any other needs its libraries named.
+if ! readelf --program-headers "$program" | grep -q INTERP; then
     [ -z "$(dpkg-deb --field "$package" Depends)" ] || fail "a static program with Depends"
+    [[ $(dpkg-deb --field "$package" Built-Using) == *'glibc (= '* ]] || fail "a static program without Built-Using glibc"
 else
     [ -n "$(dpkg-deb --field "$package" Depends)" ] || fail "a dynamic program without Depends"
+    [ -z "$(dpkg-deb --field "$package" Built-Using)" ] || fail "a dynamic program with Built-Using"
 fi
 
 # Standard output and error together, then the status.
-outcome=$(printf '3 4\n' | "$scratch/root/usr/bin/sum64" 2>&1; echo "status $?")
+outcome=$(printf '3 4\n' | "$program" 2>&1; echo "status $?")
 [ "$outcome" = $'7\nstatus 0' ] || fail "the unpacked program printed: $outcome"
 
-[ $failed -eq 0 ] && echo "debian package: $(basename "$package") installs and runs"
+[ $failed -eq 0 ] && echo "debian package: $(basename "$package") and $(basename "$debug_package") install, pass lintian and run"
 exit $failed

@@ -24,12 +24,14 @@ fail() {
     failed=$((failed + 1))
 }
 
-# Rendering: groff with every warning for a printer and for a terminal, and
-# man itself as a reader runs it, with and without a UTF-8 locale.
+# Rendering: groff with every warning for a printer and for a terminal,
+# mandoc's checks, and man itself as a reader runs it, with and without a
+# UTF-8 locale.
 for device in ps utf8; do
     warnings=$(groff -ww -z -man -T$device "$manual" 2>&1)
     [ -z "$warnings" ] || fail "groff -T$device warns: $warnings"
 done
+warnings=$(mandoc -T lint "$manual" 2>&1) || fail "mandoc -T lint warns: $warnings"
 for locale in C C.UTF-8; do
     warnings=$(LC_ALL=$locale MANWIDTH=80 man --warnings=w -l "$manual" 2>&1 >/dev/null) ||
         fail "man -l fails in the locale $locale"
@@ -126,8 +128,10 @@ in_source 'failed at {FILE}:{LINE}:{COLUMN}:' '"failed at "'
 in_source 'thread failed again while reporting a failure; aborting' \
     '"thread failed again while reporting a failure; aborting\n"'
 
-# Each quoted text is one of the checked ones, and each checked one is quoted.
+# Each quoted text is one of the checked ones, and each checked one is quoted;
+# a line that is a placeholder alone stands for any text.
 for text in "${quoted[@]}"; do
+    [[ $text =~ ^[A-Z]+$ ]] && continue
     printf '%s\n' "${checked[@]}" | grep -xF -- "$text" >/dev/null || fail "quotes an unchecked text: $text"
 done
 for text in "${checked[@]}"; do

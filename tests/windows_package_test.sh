@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# The zip of the Windows build holds the program and its text of use, and
-# nothing else; the program needs no DLL beyond those of the system.
+# The zip of the Windows build holds the program, its text of use, its
+# licence and the notices of the libraries linked into it, and nothing else.
+# The texts have Windows line ends; the program has no DWARF left, needs no
+# DLL beyond those of the system, carries its version and manifest, and sums
+# 3 and 4 under Wine.
 #
-#   tests/windows_package_test.sh BUILD_DIR [OBJDUMP]
+#   tests/windows_package_test.sh BUILD_DIR VERSION OBJDUMP WINDRES RESIDENT.exe WINE_PREFIX
 set -euo pipefail
-[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [OBJDUMP]" >&2; exit 2; }
+[ $# -eq 6 ] || { echo "usage: $0 BUILD_DIR VERSION OBJDUMP WINDRES RESIDENT.exe WINE_PREFIX" >&2; exit 2; }
 build=$(realpath "$1")
-objdump=${2:-x86_64-w64-mingw32-objdump}
+version=$2
+objdump=$3
+windres=$4
+resident=$5
+wine_prefix=$6
 scratch=$(mktemp -d)
+source "$(dirname "$0")/wine_session.sh"
 trap 'rm -rf "$scratch"' EXIT
 
 cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/package" >"$scratch/cpack.log" ||
@@ -16,20 +24,59 @@ archives=("$scratch"/package/*.zip)
 [ ${#archives[@]} -eq 1 ] && [ -f "${archives[0]}" ] || { echo "cpack made no single .zip" >&2; exit 1; }
 archive=${archives[0]}
 folder=$(basename "$archive" .zip)
+[ "$folder" = "sum64-$version-windows-x86_64" ] || { echo "unusual zip name $folder.zip" >&2; exit 1; }
 
 failed=0
+fail() {
+    echo "$*" >&2
+    failed=1
+}
 listing=$(unzip -Z1 "$archive" | grep -v '/$' | sort)
-wanted=$(printf '%s\n' "$folder/README.txt" "$folder/sum64.exe")
-[ "$listing" = "$wanted" ] || { echo "the zip holds:"$'\n'"$listing"$'\n'"not:"$'\n'"$wanted" >&2; failed=1; }
+wanted=$(printf "$folder/%s\n" LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt sum64.exe)
+[ "$listing" = "$wanted" ] || fail "the zip holds:"$'\n'"$listing"$'\n'"not:"$'\n'"$wanted"
 
 unzip -q "$archive" -d "$scratch/unpacked"
+unpacked=$scratch/unpacked/$folder
+program=$unpacked/sum64.exe
+
+# Every line of each text ends with CR LF, none with a bare LF.
+for text in LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt; do
+    [ -s "$unpacked/$text" ] || { fail "$text is empty"; continue; }
+    bare=$(grep -c $'[^\r]$\|^$' "$unpacked/$text" || true)
+    [ "$bare" -eq 0 ] || fail "$text has $bare lines without CR LF"
+done
+grep -qF "sum64 $version for Windows" "$unpacked/README.txt" || fail "README.txt does not name version $version"
+grep -qF '.\sum64.exe' "$unpacked/README.txt" || fail "README.txt does not show how PowerShell runs the program"
+grep -q '^Copyright (c) [0-9]* The sum64 developers' "$unpacked/LICENSE.txt" || fail "LICENSE.txt has no copyright line"
+for library in libstdc++ libgcc 'MinGW-w64 runtime' winpthreads 'GCC Runtime Library Exception'; do
+    grep -qF "$library" "$unpacked/THIRD-PARTY-NOTICES.txt" || fail "THIRD-PARTY-NOTICES.txt does not name $library"
+done
+
 # The DLLs every Windows system has; anything else would have to ship in the zip.
 while read -r dll; do
     case ${dll,,} in
     kernel32.dll | ntdll.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
-    *) echo "sum64.exe needs $dll" >&2; failed=1 ;;
+    *) fail "sum64.exe needs $dll" ;;
     esac
-done < <("$objdump" -p "$scratch/unpacked/$folder/sum64.exe" | sed -n 's/^\s*DLL Name: //p')
+done < <("$objdump" -p "$program" | sed -n 's/^\s*DLL Name: //p')
+"$objdump" -h "$program" | grep -q '\.debug_' && fail "the zip's sum64.exe holds DWARF"
 
-[ $failed -eq 0 ] && echo "windows package: $(basename "$archive") holds sum64.exe and README.txt"
+# The version resource names the build's version; the manifest asks for no
+# elevation and names the systems it was tested on.
+resources=$("$windres" -i "$program" -O rc 2>&1) || fail "windres reads no resources: $resources"
+IFS=. read -r major minor patch <<<"$version"
+for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $minor, $patch, 0" \
+    "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
+    'VALUE "ProductName", "sum64"' "VALUE \"LegalCopyright\", \"$(grep -m1 '^Copyright' "$unpacked/LICENSE.txt" | tr -d '\r')\"" \
+    'requestedExecutionLevel level=""asInvoker""' 'supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""'; do
+    grep -qF -- "$line" <<<"$resources" || fail "the resources hold no $line"
+done
+
+# The stripped program still runs.
+start_wine_session "$wine_prefix" "$resident"
+trap 'end_wine_session; rm -rf "$scratch"' EXIT
+outcome=$(printf '3 4\n' | wine "$program" 2>&1; echo "status $?")
+[ "$outcome" = $'7\nstatus 0' ] || fail "the zip's program printed: $outcome"
+
+[ $failed -eq 0 ] && echo "windows package: $(basename "$archive") holds $(echo $listing | sed "s|$folder/||g")"
 exit $failed

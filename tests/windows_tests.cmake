@@ -52,7 +52,12 @@ add_test(NAME windows_program_holds_no_build_path
 # Keys typed into the pane race with a busy machine: the console test runs alone.
 set_tests_properties(windows_console PROPERTIES RUN_SERIAL TRUE)
 
-# The zip holds the program and its text of use, and the program needs no DLL of ours.
+# The zip holds the stripped program with its resources, its texts and notices.
 add_test(NAME windows_package
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_package_test.sh ${PROJECT_BINARY_DIR} ${CMAKE_OBJDUMP})
-set_tests_properties(windows_package PROPERTIES LABELS process)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_package_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION}
+    ${CMAKE_OBJDUMP} ${CMAKE_RC_COMPILER} $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-package)
+set_tests_properties(windows_package PROPERTIES TIMEOUT 300 LABELS process)
+# Two builds from clean clones give the same zip.
+add_test(NAME windows_reproducible_package
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_packages_test.sh ${PROJECT_SOURCE_DIR} windows)
+set_tests_properties(windows_reproducible_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS source_slow)

@@ -1,0 +1,36 @@
+# Run by cpack after it has made the packages: mends the debug package that
+# CPack of CMake 3.25 makes beside the program's. Its md5sums name the files
+# by their paths in CPack's staging folder, and it has neither a copyright
+# nor Multi-Arch. As debhelper's debug packages do, it points its
+# documentation folder at the program's, whose exact version it depends on.
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT package MATCHES "\\.ddeb$")
+    continue()
+  endif()
+  set(root "${CPACK_TOPLEVEL_DIRECTORY}/debug-package")
+  file(REMOVE_RECURSE "${root}")
+  execute_process(COMMAND dpkg-deb --raw-extract "${package}" "${root}" COMMAND_ERROR_IS_FATAL ANY)
+
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${root}" "${root}/usr/*")
+  list(SORT files)
+  set(sums "")
+  foreach(file IN LISTS files)
+    file(MD5 "${root}/${file}" sum)
+    string(APPEND sums "${sum}  ${file}\n")
+  endforeach()
+  file(WRITE "${root}/DEBIAN/md5sums" "${sums}")
+  # Debug files are data, not programs.
+  list(TRANSFORM files PREPEND "${root}/" OUTPUT_VARIABLE paths)
+  file(CHMOD ${paths} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+  file(MAKE_DIRECTORY "${root}/usr/share/doc")
+  file(CREATE_LINK sum64 "${root}/usr/share/doc/sum64-dbgsym" SYMBOLIC)
+
+  file(READ "${root}/DEBIAN/control" control)
+  string(STRIP "${control}" control)
+  file(WRITE "${root}/DEBIAN/control" "${control}\nMulti-Arch: same\n")
+
+  execute_process(COMMAND dpkg-deb --root-owner-group --build "${root}" "${package}"
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(REMOVE_RECURSE "${root}")
+endforeach()
