@@ -15,9 +15,7 @@ rank() {
 broken=0
 for layer in "${layers[@]}"; do
   own=$(rank "$layer")
-  for file in "$layer"/*.cpp "$layer"/*.hpp; do
-    [ -e "$file" ] || continue
-    case $file in *_test.cpp) continue ;; esac
+  while IFS= read -r file; do
     while IFS= read -r included; do
       folder=${included%%/*}
       used=$(rank "$folder")
@@ -26,7 +24,7 @@ for layer in "${layers[@]}"; do
         broken=1
       fi
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
-  done
+  done < <(find "$layer" \( -name '*.cpp' -o -name '*.hpp' \) ! -name '*_test.cpp' | sort)
 done
 [ "$broken" -eq 0 ] && echo "every include of the product runs downward"
 exit "$broken"
