@@ -1,3 +1,4 @@
+// Layer base/: the lowest; it includes nothing of the other layers.
 // The last resort for memory the system refuses. Declared here, in the lowest
 // layer, because the growable array calls it; defined in
 // diagnostics/allocation_failure.cpp, where the notice is written.

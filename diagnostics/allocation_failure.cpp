@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 #include "base/allocation_failure.hpp"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 // What keeps failure reports apart: the per-thread mark of a report in
 // progress, and the one lock that reports are written under.
 #pragma once

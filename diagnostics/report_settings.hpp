@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 // The process-wide settings of failure reports: the stack-trace style, read
 // when the first report needs it, and the flag of the one-time hint.
 #pragma once

@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 // The separate debug file of the running program, found as a debugger finds
 // it: by the build ID that its code carries, under /usr/lib/debug/.build-id/,
 // or by the name in its debug link, beside the program, in .debug/ beside it

@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 #include "diagnostics/separate_debug_file.hpp"
 
 #include <elf.h>

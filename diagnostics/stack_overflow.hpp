@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 // The notice written when a thread exhausts its stack.
 #pragma once
 

@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 // POSIX side of the stack-overflow notice: a SIGSEGV handler on an alternate
 // signal stack. It tells an overflow by the fault address, which then lies in
 // the guard gap below the main thread's stack, writes the notice, and hands

@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 // Windows side of the stack-overflow notice: a vectored exception handler,
 // with stack kept in reserve for it so it can still run once the thread's
 // stack is exhausted. It only watches: every exception goes on to the

@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 #include "diagnostics/stack_trace.hpp"
 
 #include <algorithm>

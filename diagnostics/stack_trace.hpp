@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 // The stack trace of a failure report.
 #pragma once
 

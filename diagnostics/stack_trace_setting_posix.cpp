@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 // POSIX side of the stack-trace setting: the process environment.
 #include <cstdlib>
 

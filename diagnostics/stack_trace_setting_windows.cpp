@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 // Windows side of the stack-trace setting: the process environment in UTF-16.
 // An empty value and a missing variable both give a length of 0; only the
 // last error tells them apart.

@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 // What follows the message line of a failure report, as the stack-trace
 // variable asks: nothing but a one-time hint, a short trace or a full one.
 #pragma once

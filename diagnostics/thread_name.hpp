@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 // The name a report gives the thread it is made on.
 #pragma once
 

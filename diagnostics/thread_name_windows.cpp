@@ -1,3 +1,4 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 // Windows side of the thread's name: the description debuggers and crash
 // reports show. Looked up at run time, since older systems lack the call.
 #include "diagnostics/thread_name.hpp"

@@ -1,3 +1,4 @@
+// Layer streams/: includes base/, text/ and streams/ only.
 #include "streams/standard_input.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Layer streams/: includes base/, text/ and streams/ only.
 // The line-buffered writer of standard output.
 #pragma once
 

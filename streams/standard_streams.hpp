@@ -1,3 +1,4 @@
+// Layer streams/: includes base/, text/ and streams/ only.
 // The process-wide standard streams: one reader, one writer, and the system
 // under them, each created at its first use.
 #pragma once

@@ -1,3 +1,4 @@
+// Layer streams/: includes base/, text/ and streams/ only.
 #include "streams/stream_error.hpp"
 
 #include <array>

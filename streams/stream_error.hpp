@@ -1,3 +1,4 @@
+// Layer streams/: includes base/, text/ and streams/ only.
 // The error value of reading and writing the standard handles, its kinds and
 // its two renderings.
 #pragma once

@@ -1,3 +1,4 @@
+// Layer sum/: the top; it may include every layer.
 #include "sum/main.hpp"
 
 #include <array>
