@@ -29,6 +29,9 @@ std::string trace_of_a_failure(StackTraceStyle style) {
     return start == std::string::npos ? "" : system.error.written.substr(start);
 }
 
+// The symbol reader knows 64-bit programs only, for now.
+constexpr bool names_are_found = sizeof(std::uintptr_t) == 8;
+
 struct Frame {
     std::uintptr_t address;
     std::string name;  // empty where none was found
@@ -43,7 +46,7 @@ std::vector<Frame> frames_of(const std::string& trace) {
         const std::string line = trace.substr(start, end - start);
         const std::size_t address = line.find(": 0x") + 4;
         const std::size_t name = line.find(" - ");
-        frames.push_back({std::stoull(line.substr(address, 16), nullptr, 16),
+        frames.push_back({static_cast<std::uintptr_t>(std::stoull(line.substr(address, name - address), nullptr, 16)),
                           name == std::string::npos ? "" : line.substr(name + 3)});
         start = end + 1;
     }
@@ -65,7 +68,9 @@ TEST(StackTrace, ShortTraceBeginsAtTheFailedCheck) {
     const std::vector<Frame> frames = frames_of(trace);
     ASSERT_GE(frames.size(), 2u) << trace;
     EXPECT_TRUE(is_in_failing_check(frames[0])) << trace;
-    EXPECT_NE(frames[1].name.find("trace_of_a_failure"), std::string::npos) << trace;
+    if (names_are_found) {
+        EXPECT_NE(frames[1].name.find("trace_of_a_failure"), std::string::npos) << trace;
+    }
     EXPECT_EQ(trace.find("raise_fatal"), std::string::npos) << trace;
     EXPECT_TRUE(trace.ends_with(
         "\nnote: some frames are omitted; run with SUM64_STACK_TRACE=full to see every frame\n"));
@@ -75,12 +80,16 @@ TEST(StackTrace, FullTraceShowsTheReportingFramesToo) {
     const std::string trace = trace_of_a_failure(StackTraceStyle::full_trace);
     const std::vector<Frame> frames = frames_of(trace);
     ASSERT_GE(frames.size(), 4u) << trace;
-    EXPECT_NE(frames[0].name.find("walk_stack"), std::string::npos) << trace;
+    if (names_are_found) {
+        EXPECT_NE(frames[0].name.find("walk_stack"), std::string::npos) << trace;
+    }
     std::size_t check = 0;
     while (check < frames.size() && !is_in_failing_check(frames[check])) ++check;
     ASSERT_LT(check, frames.size()) << trace;
     ASSERT_GT(check, 0u) << trace;
-    EXPECT_NE(frames[check - 1].name.find("raise_fatal"), std::string::npos) << trace;
+    if (names_are_found) {
+        EXPECT_NE(frames[check - 1].name.find("raise_fatal"), std::string::npos) << trace;
+    }
     EXPECT_EQ(trace.find("note: "), std::string::npos) << trace;
 }
 
@@ -105,6 +114,7 @@ TEST(FindSymbol, CodeOutsideTheProgramHasNoName) {
 }
 
 TEST(FindSymbol, LongNameIsCutToTheBuffer) {
+    if (!names_are_found) GTEST_SKIP() << "no names are found on this machine";
     const auto address = reinterpret_cast<std::uintptr_t>(&failing_check_in_a_test);
     std::array<char, 512> roomy;
     const std::string whole(find_symbol(address, roomy));

@@ -38,9 +38,19 @@ int look_at_program(dl_phdr_info* info, std::size_t, void* context) noexcept {
     return 1;
 }
 
+// The program's own file, or -1 where the system names it nowhere: its
+// frames then have no names.
+int open_program_file() noexcept {
+#ifdef __linux__
+    return ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+#else
+    return -1;
+#endif
+}
+
 class ProgramFile {
 public:
-    ProgramFile() noexcept : fd_(::open("/proc/self/exe", O_RDONLY | O_CLOEXEC)) {}
+    ProgramFile() noexcept : fd_(open_program_file()) {}
     ProgramFile(const ProgramFile&) = delete;
     ProgramFile& operator=(const ProgramFile&) = delete;
     ~ProgramFile() {

@@ -7,6 +7,8 @@ packages=(
   libbenchmark-dev                      # the micro-benchmarks, built by every check
   g++-mingw-w64-x86-64-posix wine wine64 tmux  # the Windows build, run under Wine
   clang-16 libclang-rt-16-dev           # the fuzz targets (libFuzzer, sanitizers)
+  g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu  # the cross builds for other machines,
+  googletest qemu-user                  # their GoogleTest from its sources, run under user-mode emulation
   groff-base man-db unzip               # the checks of the manual page and the packages
 )
 

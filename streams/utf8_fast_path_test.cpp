@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "streams/machine.hpp"
 #include "streams/utf8.hpp"
 #include "streams/utf8_lanes.hpp"
 #include "tests/reference/utf8_reference.hpp"
@@ -194,6 +195,13 @@ TEST(Utf8FastPath, PiecesCutAnywhereGiveTheVerdictOfTheWhole) {
         }
         for (int trial = 0; trial < 200; ++trial) expect_same_in_pieces(text, random);
     }
+}
+
+// Built for the forms for every machine, the program takes that form of the
+// lanes also where this machine has AVX2.
+TEST(Utf8Lanes, BaselineBuildRunsTheFormForEveryMachineAlone) {
+    if (!baseline_forms_only) GTEST_SKIP() << "built with every form";
+    EXPECT_EQ(utf8_fault_checks().size(), 1u);
 }
 
 }  // namespace

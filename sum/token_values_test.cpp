@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "streams/machine.hpp"
 #include "sum/tokens.hpp"
 
 namespace sum64 {
@@ -147,6 +148,12 @@ TEST(TokenValues, ValuesBeforeTheFailingTokenAreKept) {
     }
 }
 
+// Built for the forms for every machine, the program takes that form of the
+// walk also where this machine has AVX2.
+TEST(TokenValues, BaselineBuildRunsTheWalkForEveryMachineAlone) {
+    if (!baseline_forms_only) GTEST_SKIP() << "built with every form";
+    EXPECT_EQ(token_values_walks().size(), 1u);
+}
 
 }  // namespace
 }  // namespace sum64

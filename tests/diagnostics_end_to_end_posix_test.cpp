@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/end_to_end_cases.hpp"
+#include "tests/refused_allocation.hpp"
 #include "tests/report_endings.hpp"
 #include "tests/run_program_posix.hpp"
 
@@ -182,7 +183,8 @@ TEST(AllocationFailure, EveryFormOfNewWritesTheNoticeAndAborts) {
     for (const std::string mode : {"new", "new-array", "new-nothrow", "new-aligned"}) {
         SCOPED_TRACE(mode);
         const Outcome outcome = run_probe(mode);
-        EXPECT_EQ(outcome.errors, "memory allocation of 4611686018427387904 bytes failed\n");
+        EXPECT_EQ(outcome.errors,
+                  "memory allocation of " + std::to_string(testing::refused_allocation_size) + " bytes failed\n");
         expect_signal(outcome, SIGABRT);
     }
 }

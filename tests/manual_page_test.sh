@@ -127,11 +127,15 @@ in_source 'thread failed again while reporting a failure; aborting' \
     '"thread failed again while reporting a failure; aborting\n"'
 
 # Each quoted text is one of the checked ones, and each checked one is quoted.
+# Not through a pipe: grep -q leaves at the first match, and the writer's
+# broken pipe would fail the whole pipeline now and then.
+checked_lines=$(printf '%s\n' "${checked[@]}")
+quoted_lines=$(printf '%s\n' "${quoted[@]}")
 for text in "${quoted[@]}"; do
-    printf '%s\n' "${checked[@]}" | grep -qxF -- "$text" || fail "quotes an unchecked text: $text"
+    grep -qxF -- "$text" <<<"$checked_lines" || fail "quotes an unchecked text: $text"
 done
 for text in "${checked[@]}"; do
-    printf '%s\n' "${quoted[@]}" | grep -qxF -- "$text" || fail "does not quote: $text"
+    grep -qxF -- "$text" <<<"$quoted_lines" || fail "does not quote: $text"
 done
 
 echo "manual page: $passed passed, $failed failed"

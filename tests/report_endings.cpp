@@ -1,6 +1,7 @@
 #include "tests/report_endings.hpp"
 
 #include <cctype>
+#include <cstdint>
 
 #include "tests/end_to_end_cases.hpp"
 
@@ -21,6 +22,12 @@ bool all_of(std::string_view text, int (*is_class)(int)) {
 
 int is_lower_hex(int c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); }
 
+// Every digit of an address of the machine that runs the test and the program.
+constexpr std::size_t address_digits = 2 * sizeof(std::uintptr_t);
+// The symbol reader knows 64-bit programs only, for now: the frames of a
+// 32-bit program carry no names.
+constexpr bool frames_have_names = sizeof(std::uintptr_t) == 8;
+
 // "   3: 0x00000000004032e0 - name", the name optional: the name, or a problem.
 bool parse_frame(std::string_view line, std::size_t index, std::string& name, std::string& problem) {
     const std::size_t colon = line.find(": 0x");
@@ -31,13 +38,14 @@ bool parse_frame(std::string_view line, std::size_t index, std::string& name, st
         return false;
     }
     const std::string_view rest = line.substr(colon + 4);
-    const std::string_view address = rest.substr(0, 16);
-    if (!all_of(address, is_lower_hex) || address.size() != 16 ||
-        !(rest.size() == 16 || (rest.substr(16, 3) == " - " && rest.size() > 19))) {
+    const std::string_view address = rest.substr(0, address_digits);
+    if (!all_of(address, is_lower_hex) || address.size() != address_digits ||
+        !(rest.size() == address_digits ||
+          (rest.substr(address_digits, 3) == " - " && rest.size() > address_digits + 3))) {
         problem = "frame " + std::to_string(index) + " is malformed: " + std::string(line);
         return false;
     }
-    name = rest.size() > 16 ? std::string(rest.substr(19)) : "";
+    name = rest.size() > address_digits ? std::string(rest.substr(address_digits + 3)) : "";
     return true;
 }
 
@@ -62,6 +70,7 @@ std::string trace_problem(std::string_view trace, Ending ending, std::string_vie
         if (!parse_frame(line, names.size(), name, problem)) return problem;
         names.push_back(name);
     }
+    if (!frames_have_names) return names.size() < 2 ? "fewer than two frames" : "";
     std::size_t check = 0;
     while (check < names.size() && names[check].find(failing_function) == std::string::npos) ++check;
     if (check == names.size()) return "no frame names " + std::string(failing_function);

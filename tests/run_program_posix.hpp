@@ -14,7 +14,7 @@ enum class Input { pipe, late_pipe, file, closed, directory };
 enum class Output { capture, closed, full_device, reader_gone };
 
 struct Launch {
-    std::vector<std::string> command;  // the program and its arguments
+    std::vector<std::string> command;  // the program and its arguments; a cross build's emulator runs it
     std::string input;
     Input input_kind = Input::pipe;
     Output output_kind = Output::capture;
