@@ -4,7 +4,9 @@
 // where the kernel leaves them to the program. It grows by mremap, in place
 // or to another aligned address, so its large pages move whole: the C
 // library's realloc moves a block to an address the kernel picks, and the
-// kernel then splits every large page of it into small ones.
+// kernel then splits every large page of it into small ones. The calls that
+// only Linux has each sit in one function below, with a plain POSIX way for
+// systems without them.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -30,8 +32,8 @@ constexpr std::size_t smallest_mapped_block = 128 << 10;
 // would have made resident at the write front anyway.
 constexpr std::size_t ready_stretch = large_page;
 
-// Cleared when the kernel does not know the request (before Linux 5.14):
-// the pages then come one fault at a time.
+// Cleared when the kernel does not know the request that makes pages
+// present ahead of the writes.
 bool populate_known = true;
 
 bool is_mapped(std::size_t bytes) noexcept { return bytes >= smallest_mapped_block; }
@@ -57,25 +59,71 @@ void* map_on_large_page(std::size_t length) noexcept {
     return reinterpret_cast<void*>(aligned);
 }
 
+// Only advice: a kernel without huge pages leaves the block as it is.
+void ask_for_huge_pages(void* block, std::size_t length) noexcept {
+#ifdef MADV_HUGEPAGE
+    (void)::madvise(block, length, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)length;
+#endif
+}
+
 // A new block. One smaller than a large page has small pages whatever the
 // advice, and keeps its alignment when it grows into large ones.
 void* map_block(std::size_t length) noexcept {
     void* const block = map_on_large_page(length);
-    // Only advice: a kernel without huge pages leaves the block as it is.
-    if (block != nullptr) (void)::madvise(block, length, MADV_HUGEPAGE);
+    if (block != nullptr) ask_for_huge_pages(block, length);
     return block;
 }
 
+bool grow_in_place(void* block, std::size_t old_length, std::size_t new_length) noexcept {
+#ifdef MREMAP_MAYMOVE
+    return ::mremap(block, old_length, new_length, 0) != MAP_FAILED;
+#else
+    (void)block;
+    (void)old_length;
+    (void)new_length;
+    return false;
+#endif
+}
+
+// Moves the block's pages onto the fresh mapping `target`, which the move
+// replaces; the pages keep the block's advice.
+bool move_mapping(void* block, std::size_t old_length, void* target, std::size_t new_length) noexcept {
+#ifdef MREMAP_MAYMOVE
+    return ::mremap(block, old_length, new_length, MREMAP_MAYMOVE | MREMAP_FIXED, target) != MAP_FAILED;
+#else
+    std::memcpy(target, block, old_length);
+    ask_for_huge_pages(target, new_length);
+    ::munmap(block, old_length);
+    return true;
+#endif
+}
+
 void* grow_mapping(void* block, std::size_t old_length, std::size_t new_length) noexcept {
-    if (::mremap(block, old_length, new_length, 0) != MAP_FAILED) return block;
+    if (grow_in_place(block, old_length, new_length)) return block;
     void* const target = map_on_large_page(new_length);
     if (target == nullptr) return nullptr;
-    // The move replaces the fresh mapping and keeps the block's advice.
-    if (::mremap(block, old_length, new_length, MREMAP_MAYMOVE | MREMAP_FIXED, target) == MAP_FAILED) {
+    if (!move_mapping(block, old_length, target, new_length)) {
         ::munmap(target, new_length);
         return nullptr;
     }
     return target;
+}
+
+// Makes the pages of the stretch present before they are written, in one
+// request; false when the kernel does not know the request (before Linux
+// 5.14, and on other systems), and the pages come one fault at a time.
+// Any other refusal leaves them to come so this time only.
+bool make_present(void* from, std::size_t length) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    return ::madvise(from, length, MADV_POPULATE_WRITE) == 0 || errno != EINVAL;
+#else
+    (void)from;
+    (void)length;
+    return false;
+#endif
 }
 
 }  // namespace
@@ -103,10 +151,7 @@ std::size_t prepare_for_writing(void* block, std::size_t block_bytes, std::size_
     const auto base = reinterpret_cast<std::uintptr_t>(block);
     const std::uintptr_t from = (base + written) & ~(page_size() - 1);
     const std::uintptr_t to = (base + end + page_size() - 1) & ~(page_size() - 1);
-    // Any other refusal leaves the pages to come one fault at a time.
-    if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
-        populate_known = false;
-    }
+    if (!make_present(reinterpret_cast<void*>(from), to - from)) populate_known = false;
     return end;
 }
 

@@ -140,11 +140,14 @@ else()
   # information under /usr/lib/debug/.build-id, where the stack trace finds it.
   set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
   set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/debug_package.cmake")
-  find_program(SUM64_DPKG dpkg)
-  if(SUM64_DPKG)
-    execute_process(COMMAND ${SUM64_DPKG} --print-architecture
-      OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
-  endif()
+  # Named for the machine the program is built for, which a cross build
+  # does not share with the one that builds it.
+  set(sum64_architecture ${CMAKE_SYSTEM_PROCESSOR})
+  string(REGEX REPLACE "^(x86_64|AMD64)$" amd64 sum64_architecture "${sum64_architecture}")
+  string(REGEX REPLACE "^aarch64$" arm64 sum64_architecture "${sum64_architecture}")
+  string(REGEX REPLACE "^i[3-6]86$" i386 sum64_architecture "${sum64_architecture}")
+  set(SUM64_DEBIAN_ARCHITECTURE ${sum64_architecture} CACHE STRING "The Debian architecture of the package")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SUM64_DEBIAN_ARCHITECTURE})
   # A static program depends on no shared library.
   if(NOT SUM64_STATIC)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -157,6 +157,16 @@ private:
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
+// The running program's own file, where the system names it; elsewhere no
+// debug link is followed, and the build ID alone finds the debug file.
+const char* running_program_file() noexcept {
+#if defined(__linux__)
+    return "/proc/self/exe";
+#else
+    return nullptr;
+#endif
+}
+
 }  // namespace
 
 bool find_separate_debug_file(std::span<char> path) noexcept {
@@ -173,11 +183,15 @@ bool find_separate_debug_file(std::span<char> path) noexcept {
     }
     if (by_build_id.add(".debug").is_debug_file_of(id)) return true;
 
+    const char* const program_file_name = running_program_file();
     SectionFacts program;
-    if (!read_section_facts("/proc/self/exe", program) || program.debug_link[0] == '\0') return false;
+    if (program_file_name == nullptr || !read_section_facts(program_file_name, program) ||
+        program.debug_link[0] == '\0') {
+        return false;
+    }
     const std::string_view link(program.debug_link.data());
     std::array<char, 4096> program_path;
-    const ssize_t length = ::readlink("/proc/self/exe", program_path.data(), program_path.size());
+    const ssize_t length = ::readlink(program_file_name, program_path.data(), program_path.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= program_path.size()) return false;
     const std::string_view program_file(program_path.data(), static_cast<std::size_t>(length));
     const std::string_view folder = program_file.substr(0, program_file.rfind('/') + 1);

@@ -70,7 +70,7 @@ std::vector<Frame> frames_of(const std::string& trace) {
     EXPECT_TRUE(frames.has_value()) << problem << "\n" << trace;
     std::vector<Frame> parsed;
     for (const auto& frame : frames.value_or(std::vector<end_to_end::TraceFrame>{})) {
-        parsed.push_back({std::stoull(frame.address, nullptr, 16), frame.name, frame.position});
+        parsed.push_back({static_cast<std::uintptr_t>(std::stoull(frame.address, nullptr, 16)), frame.name, frame.position});
     }
     return parsed;
 }
@@ -160,9 +160,12 @@ TEST(DescribeCode, NamesAndPlacesTheCodeOfAFunction) {
     const auto start = reinterpret_cast<std::uintptr_t>(&failing_check_in_a_test);
     FrameList list;
     describe_code(start, list);
-    ASSERT_EQ(list.frames.size(), 1u);
-    EXPECT_NE(list.frames[0].name.find("failing_check_in_a_test"), std::string::npos) << list.frames[0].name;
-    EXPECT_TRUE(list.frames[0].position.starts_with("diagnostics/stack_trace_test.cpp:")) << list.frames[0].position;
+    // Calls inlined at its first instruction come first (s390x has some);
+    // the function that holds the code comes last.
+    ASSERT_GE(list.frames.size(), 1u);
+    const Frame& holder = list.frames.back();
+    EXPECT_NE(holder.name.find("failing_check_in_a_test"), std::string::npos) << holder.name;
+    EXPECT_TRUE(holder.position.starts_with("diagnostics/stack_trace_test.cpp:")) << holder.position;
     EXPECT_EQ(function_start(start + 1), start);
 }
 

@@ -135,6 +135,10 @@ std::uintptr_t function_start(std::uintptr_t return_address) noexcept {
 }
 
 void describe_code(std::uintptr_t address, CodeFrameTaker& taker) noexcept {
+    // Only code is described: the symbol table's nearest symbol would name
+    // an address of data or of the stack too. The look-up takes a return
+    // address, whose call lies one byte before it.
+    if (_Unwind_FindEnclosingFunction(reinterpret_cast<void*>(address + 1)) == nullptr) return;
     backtrace_state* const state = debug_information();
     if (state == nullptr) return;
     FrameRelay relay(state, address, taker);

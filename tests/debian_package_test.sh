@@ -2,15 +2,17 @@
 # Installs the build into a prefix and makes its Debian packages: the
 # program's, with the stripped program, its compressed manual page and
 # changelog and its copyright, and the debug package with the program's debug
-# information where the system looks for it by build ID. lintian finds
-# nothing to warn about in either, and the program unpacked from the package
-# sums 3 and 4.
+# information where the system looks for it by build ID. Both are named for
+# the machine that the program is built for, lintian finds nothing to warn
+# about in either, and the program unpacked from the package sums 3 and 4,
+# under the EMULATOR of a cross build.
 #
-#   tests/debian_package_test.sh BUILD_DIR VERSION
+#   tests/debian_package_test.sh BUILD_DIR VERSION [EMULATOR]
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR VERSION" >&2; exit 2; }
+[ $# -ge 2 ] && [ $# -le 3 ] || { echo "usage: $0 BUILD_DIR VERSION [EMULATOR]" >&2; exit 2; }
 build=$(realpath "$1")
 version=$2
+run_on_target=("${@:3}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -50,7 +52,17 @@ debug_packages=("$scratch"/package/*.ddeb)
 [ ${#debug_packages[@]} -eq 1 ] && [ -f "${debug_packages[0]}" ] || { echo "cpack made no single .ddeb" >&2; exit 1; }
 package=${packages[0]}
 debug_package=${debug_packages[0]}
-architecture=$(dpkg --print-architecture)
+dpkg -x "$package" "$scratch/root"
+program=$scratch/root/usr/bin/sum64
+# The Debian architecture of the machine named in the program's ELF header.
+machine=$(readelf --file-header "$program" | sed -n 's/^ *Machine: *//p')
+case $machine in
+    *X86-64) architecture=amd64 ;;
+    AArch64) architecture=arm64 ;;
+    *S/390) architecture=s390x ;;
+    *80386) architecture=i386 ;;
+    *) echo "no Debian architecture known for the machine '$machine'" >&2; exit 1 ;;
+esac
 [ "$(basename "$package")" = "sum64_${version}_$architecture.deb" ] ||
     fail "unusual package name $(basename "$package")"
 [ "$(basename "$debug_package")" = "sum64-dbgsym_${version}_$architecture.ddeb" ] ||
@@ -76,17 +88,15 @@ maintainer=$(dpkg-deb --field "$package" Maintainer)
 lintian --pedantic --fail-on error,warning "$package" "$debug_package" >"$scratch/lintian.log" 2>&1 ||
     fail "lintian:"$'\n'"$(grep -v 'running with root privileges' "$scratch/lintian.log")"
 
-dpkg -x "$package" "$scratch/root"
 dpkg -x "$debug_package" "$scratch/root"
 expect_files "$scratch/root" usr/bin/sum64 usr/share/man/man1/sum64.1.gz \
     usr/share/doc/sum64/copyright usr/share/doc/sum64/changelog.gz
-program=$scratch/root/usr/bin/sum64
 for file in usr/share/man/man1/sum64.1.gz usr/share/doc/sum64/changelog.gz; do
     expect_plain_gzip "$scratch/root/$file"
 done
 [[ $(zcat "$scratch/root/usr/share/doc/sum64/changelog.gz" | head -1) == "sum64 ($version) "* ]] ||
     fail "the changelog does not begin with version $version"
-zcat "$scratch/root/usr/share/man/man1/sum64.1.gz" | head -1 | grep -qF "\"sum64 $version\"" ||
+grep -qF "\"sum64 $version\"" <<<"$(zcat "$scratch/root/usr/share/man/man1/sum64.1.gz" | head -1)" ||
     fail "the manual page does not name version $version"
 grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
     "$scratch/root/usr/share/doc/sum64/copyright" || fail "the copyright is not in the machine-readable format"
@@ -101,23 +111,25 @@ build_id=$(readelf --notes "$program" | sed -n 's/^ *Build ID: //p')
 [ -n "$build_id" ] || fail "the packaged program has no build ID"
 debug_file=$scratch/root/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
 if [ -f "$debug_file" ]; then
-    section_names "$debug_file" | grep -qx '.debug_info' || fail "$debug_file holds no debug information"
+    grep -qx '.debug_info' <<<"$(section_names "$debug_file")" || fail "$debug_file holds no debug information"
 else
     fail "the debug package has no usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug"
 fi
 
 # A static program may leave Depends empty, and names the sources of the
 # libraries it holds; any other needs its libraries named.
-if ! readelf --program-headers "$program" | grep -q INTERP; then
+# grep -q reads a string: leaving a pipe early, it could fail the pipeline.
+if ! grep -q INTERP <<<"$(readelf --program-headers "$program")"; then
     [ -z "$(dpkg-deb --field "$package" Depends)" ] || fail "a static program with Depends"
-    [[ $(dpkg-deb --field "$package" Built-Using) == *'glibc (= '* ]] || fail "a static program without Built-Using glibc"
+    # The C library's source: glibc, or the cross toolchain's for a cross build.
+    [ -n "$(dpkg-deb --field "$package" Built-Using)" ] || fail "a static program without Built-Using"
 else
     [ -n "$(dpkg-deb --field "$package" Depends)" ] || fail "a dynamic program without Depends"
     [ -z "$(dpkg-deb --field "$package" Built-Using)" ] || fail "a dynamic program with Built-Using"
 fi
 
 # Standard output and error together, then the status.
-outcome=$(printf '3 4\n' | "$program" 2>&1; echo "status $?")
+outcome=$(printf '3 4\n' | "${run_on_target[@]}" "$program" 2>&1; echo "status $?")
 [ "$outcome" = $'7\nstatus 0' ] || fail "the unpacked program printed: $outcome"
 
 [ $failed -eq 0 ] && echo "debian package: $(basename "$package") and $(basename "$debug_package") install, pass lintian and run"

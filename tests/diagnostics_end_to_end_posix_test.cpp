@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/end_to_end_cases.hpp"
+#include "tests/refused_allocation.hpp"
 #include "tests/report_endings.hpp"
 #include "tests/run_program_posix.hpp"
 
@@ -226,7 +227,11 @@ TEST(StackOverflow, EveryPlaceTheStackCanRunOutEndsTheSameWay) {
         }
         notices += noticed;
     }
-    EXPECT_GT(notices, 0) << "the stack never ran out inside the program";
+    // A 32-bit C library's start-up needs more of this stack than the whole
+    // run after it, so there the stack only ever runs out before the start.
+    if constexpr (sizeof(void*) == 8) {
+        EXPECT_GT(notices, 0) << "the stack never ran out inside the program";
+    }
 }
 
 TEST(StackOverflow, OtherSegmentationFaultsAreNotTakenForIt) {
@@ -242,7 +247,8 @@ TEST(AllocationFailure, EveryFormOfNewWritesTheNoticeAndAborts) {
     for (const std::string mode : {"new", "new-array", "new-nothrow", "new-aligned"}) {
         SCOPED_TRACE(mode);
         const Outcome outcome = run_probe(mode);
-        EXPECT_EQ(outcome.errors, "memory allocation of 4611686018427387904 bytes failed\n");
+        EXPECT_EQ(outcome.errors,
+                  "memory allocation of " + std::to_string(testing::refused_allocation_size) + " bytes failed\n");
         expect_signal(outcome, SIGABRT);
     }
 }

@@ -15,6 +15,7 @@
 #include "streams/system.hpp"
 #include "base/fatal_failure.hpp"
 #include "sum/main.hpp"
+#include "tests/refused_allocation.hpp"
 
 namespace sum64 {
 namespace {
@@ -100,7 +101,7 @@ int fault_while_reading(const std::function<void()>& fault) {
     return run_with(system);
 }
 
-volatile std::size_t refused_size = std::size_t{1} << 62;
+volatile std::size_t refused_size = testing::refused_allocation_size;
 // Kept, so that no allocation is optimised away.
 void* volatile allocated = nullptr;
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <chrono>
 #include <thread>
 
@@ -17,6 +18,10 @@ extern char** environ;
 
 namespace sum64::testing {
 namespace {
+
+// A cross build names the emulator that runs the target's programs; a
+// native build runs them itself.
+constexpr std::string_view emulator = SUM64_EMULATOR;
 
 void check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
@@ -130,6 +135,15 @@ void drain(Pipe& out, Pipe& err, std::string& output, std::string& errors) {
     }
 }
 
+// The emulator adds a line of its own after the program's errors when the
+// program dies by a signal; that line is not the program's.
+void drop_emulator_notice(std::string& errors) {
+    constexpr std::string_view notice = "qemu: uncaught target signal ";
+    const std::size_t start = errors.rfind(notice);
+    if (start == std::string::npos || (start > 0 && errors[start - 1] != '\n')) return;
+    if (errors.find('\n', start) == errors.size() - 1) errors.erase(start);
+}
+
 }  // namespace
 
 Outcome run_program(const Launch& launch) {
@@ -162,8 +176,11 @@ Outcome run_program(const Launch& launch) {
     const int error_fd = output_end(launch.error_kind, err, error_file);
 
     std::vector<std::string> environment = environment_for(launch);
+    std::vector<std::string> command = launch.command;
+    const bool emulated = !emulator.empty() && launch.of_the_target;
+    if (emulated) command.insert(command.begin(), std::string(emulator));
     std::vector<char*> argv, envp;
-    for (const auto& word : launch.command) argv.push_back(const_cast<char*>(word.c_str()));
+    for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -227,6 +244,7 @@ Outcome run_program(const Launch& launch) {
         outcome.errors = everything_in(error_file);
         ::close(error_file);
     }
+    if (emulated && outcome.signal != 0) drop_emulator_notice(outcome.errors);
     return outcome;
 }
 

@@ -17,7 +17,7 @@ enum class Input { pipe, late_pipe, file, closed, directory, write_only_file };
 enum class Output { capture, file, closed, full_device, reader_gone, read_only_file };
 
 struct Launch {
-    std::vector<std::string> command;  // the program and its arguments
+    std::vector<std::string> command;  // the program and its arguments; a cross build's emulator runs it
     std::string input;
     Input input_kind = Input::pipe;
     Output output_kind = Output::capture;
@@ -27,6 +27,8 @@ struct Launch {
     // Run in the child just before it starts the program, to set the limits,
     // mask or personality the program inherits; async-signal-safe calls only.
     void (*prepare_child)() = nullptr;
+    // A program of the build host, such as objcopy, runs without the emulator.
+    bool of_the_target = true;
 };
 
 struct Outcome {

@@ -95,7 +95,9 @@ protected:
     }
 
     static void tool(std::vector<std::string> command) {
-        const Outcome outcome = run_program({std::move(command), "", Input::pipe, Output::capture, Output::capture, {}});
+        Launch launch{std::move(command), "", Input::pipe, Output::capture, Output::capture, {}};
+        launch.of_the_target = false;
+        const Outcome outcome = run_program(launch);
         ASSERT_EQ(outcome.status, 0) << outcome.errors;
     }
 

@@ -59,7 +59,7 @@ while read -r dll; do
     *) fail "sum64.exe needs $dll" ;;
     esac
 done < <("$objdump" -p "$program" | sed -n 's/^\s*DLL Name: //p')
-"$objdump" -h "$program" | grep -q '\.debug_' && fail "the zip's sum64.exe holds DWARF"
+grep -q '\.debug_' <<<"$("$objdump" -h "$program")" && fail "the zip's sum64.exe holds DWARF"
 
 # The version resource names the build's version; the manifest asks for no
 # elevation and names the systems it was tested on.

@@ -12,8 +12,6 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 namespace sum64::digit_words {
@@ -98,7 +96,8 @@ inline constexpr std::array<unsigned char, width + 19> last_bytes_window = [] {
     return window;
 }();
 
-#if defined(__SSE2__)
+// The vector steps take 64-bit lanes out whole, which only x86-64 can.
+#if defined(__x86_64__)
 // The lanes that the step below takes as operands. Not const, so that the
 // compiler reads each from memory where it is used rather than building it
 // in a register: the walk for every machine runs 2.5% fewer instructions.

@@ -39,7 +39,7 @@ TEST(DigitWords, TrailingDigitsAgreeWithThePortableConversion) {
 // bytes: every count, with a stray byte at every place of the 32, in or out
 // of the digits.
 TEST(DigitWords, NineteenDigitsAtOnceAreTheLastBytesWhenAllAreDigits) {
-    if (!machine_has_avx2()) GTEST_SKIP() << "this machine has no AVX2";
+    if (!machine_has_avx2()) GTEST_SKIP() << "no AVX2 here, or the build takes the forms for every machine";
     std::mt19937 random(9);
     const std::string strays = {'/', ':', ' ', '\0', '\x80', '\xB0', '\xFF', 'a', '-', '+', 'I'};
     for (int round = 0; round < 40000; ++round) {

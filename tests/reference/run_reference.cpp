@@ -14,9 +14,10 @@ namespace {
 
 RunOutcome failed(FailurePoint point, std::string message) { return {101, "", point, std::move(message)}; }
 
-// Digit by digit, on a magnitude wide enough for the smallest value.
+// Digit by digit, on an unsigned magnitude, which holds that of the
+// smallest value too.
 std::string decimal(std::int64_t value) {
-    __int128 magnitude = value < 0 ? -static_cast<__int128>(value) : value;
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     std::string digits;
     do {
         digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
@@ -61,9 +62,12 @@ RunOutcome expected_run(std::string_view input) {
     }
     if (numbers.empty()) return failed(FailurePoint::first_element, "index out of bounds: the len is 0 but the index is 0");
     if (numbers.size() == 1) return failed(FailurePoint::second_element, "index out of bounds: the len is 1 but the index is 1");
-    const __int128 sum = static_cast<__int128>(numbers[0]) + numbers[1];
-    if (sum > INT64_MAX || sum < INT64_MIN) return failed(FailurePoint::overflow, "attempt to add with overflow");
-    return {0, decimal(static_cast<std::int64_t>(sum)) + "\n", FailurePoint::none, ""};
+    // The sum fits when the first value lies within the room that the second leaves.
+    const std::int64_t first = numbers[0], second = numbers[1];
+    if (second > 0 ? first > INT64_MAX - second : first < INT64_MIN - second) {
+        return failed(FailurePoint::overflow, "attempt to add with overflow");
+    }
+    return {0, decimal(first + second) + "\n", FailurePoint::none, ""};
 }
 
 std::string_view failure_file(FailurePoint point) {
