@@ -24,11 +24,12 @@ void expect_same(const std::string& text) {
     const std::vector<char> bytes(text.begin(), text.end());
     const std::string_view view(bytes.data(), bytes.size());
     ASSERT_EQ(is_well_formed_utf8(view), reference::is_well_formed_utf8(view)) << "text of " << text.size() << " bytes";
-    // The check above takes one form of the lanes; every other form that
-    // the machine runs gives the same verdict.
+    // The check above takes one form of the lanes; every form that the
+    // machine runs finds a fault exactly where the text is not the start of
+    // a well-formed one.
     if (bytes.size() < utf8_lanes_from) return;
     const auto begin = reinterpret_cast<const unsigned char*>(bytes.data());
-    const bool fault = active_form().has_utf8_fault(begin, begin + bytes.size());
+    const bool fault = !reference::is_well_formed_utf8_start(view);
     for (const TextForm* form : available_forms()) {
         ASSERT_EQ(form->has_utf8_fault(begin, begin + bytes.size()), fault)
             << "form " << form->name << ", text of " << text.size() << " bytes";

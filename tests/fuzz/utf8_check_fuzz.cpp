@@ -21,11 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sum64::Utf8Check check;
     for (std::size_t at = 0; at < size; at += length) check.add(bytes.substr(at, length));
     sum64::fuzz::require(check.well_formed() == well_formed, "Utf8Check in pieces");
-    // Every form of the lanes that this machine runs, on the same bytes.
+    // Every form of the lanes that this machine runs, on the same bytes: a
+    // fault exactly where the bytes are not the start of a well-formed text.
     if (bytes.size() >= static_cast<std::size_t>(sum64::utf8_lanes_from)) {
-        const bool fault = sum64::available_forms()[0]->has_utf8_fault(data, data + size);
+        const bool fault = !sum64::reference::is_well_formed_utf8_start(bytes);
         for (const sum64::TextForm* form : sum64::available_forms()) {
-            sum64::fuzz::require(form->has_utf8_fault(data, data + size) == fault, "the forms of the lanes");
+            sum64::fuzz::require(form->has_utf8_fault(data, data + size) == fault, "a form of the lanes");
         }
     }
     return 0;

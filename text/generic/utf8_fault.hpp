@@ -71,7 +71,6 @@ inline Bytes after_rare_byte(const unsigned char* at) noexcept {
 // ASCII holds no fault of its own, so whole blocks of it are passed over.
 inline bool is_ascii_block(const unsigned char* at) noexcept {
     Bytes bytes = load(at);
-#pragma GCC unroll 4
     for (std::ptrdiff_t chunk = lane_count; chunk < utf8_block_bytes; chunk += lane_count) bytes |= load(at + chunk);
     return !any(bytes & 0x80);
 }

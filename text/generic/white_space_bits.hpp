@@ -1,5 +1,5 @@
 // Which bytes of a 64-byte block belong to white-space code points, written
-// once against the lane vocabulary (Bytes, lane_count, load, top_bits,
+// once against the lane vocabulary (Bytes, lane_count, load, top_bits, min,
 // ascii_white). Each form includes this inside its own namespace, after
 // the vocabulary and text/white_space_bits.hpp; it includes nothing itself.
 
@@ -48,7 +48,7 @@ inline WideFormBytes wide_form_bytes;
     // 80..8A moved to 0..10 and compared unsigned, as "the least of it and
     // 10 is itself".
     const Bytes third_from_80 = third - bytes.x80;
-    const auto third_to_8a = third_from_80 == (third_from_80 < bytes.ten ? third_from_80 : bytes.ten);
+    const auto third_to_8a = third_from_80 == min(third_from_80, bytes.ten);
     const auto page_20 =
         (first == bytes.e2) & ((second_80 & (third_to_8a | ((third | bytes.one) == bytes.xa9) | (third == bytes.xaf))) |
                                ((second == bytes.x81) & (third == bytes.x9f)));

@@ -49,10 +49,18 @@ inline std::uint32_t top_bits(Bytes lanes) noexcept {
 inline Bytes saturating_sub(Bytes a, Bytes b) noexcept {
     return reinterpret_cast<Bytes>(_mm_subs_epu8(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
 }
+
+// The smaller of a and b in each lane; the compiler does not always find
+// the one instruction for its own form of it.
+inline Bytes min(Bytes a, Bytes b) noexcept {
+    return reinterpret_cast<Bytes>(_mm_min_epu8(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+}
 #else
 inline std::uint32_t top_bits(Bytes lanes) noexcept { return top_bits_portably(lanes); }
 
 inline Bytes saturating_sub(Bytes a, Bytes b) noexcept { return a - (a < b ? a : b); }
+
+inline Bytes min(Bytes a, Bytes b) noexcept { return a < b ? a : b; }
 #endif
 
 // All ones in the lanes of ASCII white space: tab to carriage return, and
@@ -60,8 +68,7 @@ inline Bytes saturating_sub(Bytes a, Bytes b) noexcept { return a - (a < b ? a :
 // 4 is itself": 0x09..0x0D in one test.
 inline Bytes ascii_white(Bytes bytes) noexcept {
     const Bytes from_tab = bytes - '\t';
-    const Bytes four = Bytes{} + 4;
-    return reinterpret_cast<Bytes>((bytes == ' ') | (from_tab == (from_tab < four ? from_tab : four)));
+    return reinterpret_cast<Bytes>((bytes == ' ') | (from_tab == min(from_tab, Bytes{} + 4)));
 }
 
 // How many digits digits_value takes at once.

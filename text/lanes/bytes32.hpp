@@ -37,6 +37,10 @@ inline Bytes saturating_sub(Bytes a, Bytes b) noexcept {
     return reinterpret_cast<Bytes>(_mm256_subs_epu8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
 }
 
+inline Bytes min(Bytes a, Bytes b) noexcept {
+    return reinterpret_cast<Bytes>(_mm256_min_epu8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+}
+
 // The lanes of byte values below are not const: the compiler would then
 // make each again in a register for every block or token, three
 // instructions apiece, where it now takes them from memory as operands.
