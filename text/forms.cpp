@@ -25,14 +25,12 @@ std::size_t forms_run() noexcept { return 1; }
 }  // namespace
 
 std::span<const TextForm* const> available_forms() noexcept {
+    // Asked once: the machine does not change while the program runs.
     static const std::size_t count = forms_run();
     return std::span(forms, count);
 }
 
-const TextForm& active_form() noexcept {
-    static const TextForm& active = *available_forms().back();
-    return active;
-}
+const TextForm& active_form() noexcept { return *available_forms().back(); }
 
 std::expected<void, IntegerParseError> append_token_values(std::string_view line, Numbers& numbers) {
     return active_form().append_token_values(line, numbers);
