@@ -7,28 +7,28 @@
 #include <cstdint>
 
 #include "bench/line_generator.hpp"
-#include "text/token_values.hpp"
+#include "text/forms.hpp"
 
 namespace sum64::bench {
 namespace {
 
 constexpr std::size_t line_size = 1 << 20;
 
-void walk_of(benchmark::State& state, TokenValuesWalk walk, LineKind kind) {
+void walk_of(benchmark::State& state, const TextForm& form, LineKind kind) {
     const auto line = generate_line(kind, line_size);
     Numbers numbers;
     for (auto _ : state) {
         numbers.truncate(0);
-        if (!walk(line.bytes, numbers)) state.SkipWithError("a generated token did not convert");
+        if (!form.append_token_values(line.bytes, numbers)) state.SkipWithError("a generated token did not convert");
         benchmark::DoNotOptimize(numbers.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.bytes.size()));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * line.tokens));
 }
 
-void append_token_values_of(benchmark::State& state, LineKind kind) { walk_of(state, append_token_values, kind); }
+void append_token_values_of(benchmark::State& state, LineKind kind) { walk_of(state, active_form(), kind); }
 
-void walk_on_any_machine_of(benchmark::State& state, LineKind kind) { walk_of(state, token_values_walks()[0], kind); }
+void walk_on_any_machine_of(benchmark::State& state, LineKind kind) { walk_of(state, *available_forms()[0], kind); }
 
 BENCHMARK_CAPTURE(append_token_values_of, long_tokens, LineKind::long_tokens);
 BENCHMARK_CAPTURE(append_token_values_of, mixed_tokens, LineKind::mixed_tokens);

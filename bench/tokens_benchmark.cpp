@@ -1,5 +1,5 @@
-// split_tokens alone, and the plain loop over it: every token converted and
-// kept one by one, the work that the run's walk over the line does at once.
+// The plain loop: every token of split_tokens converted and kept one by
+// one, the work that the run's walk over the line does at once.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,22 +14,6 @@ namespace sum64::bench {
 namespace {
 
 constexpr std::size_t line_size = 1 << 20;
-
-void split_tokens_of(benchmark::State& state, LineKind kind) {
-    const auto line = generate_line(kind, line_size);
-    for (auto _ : state) {
-        std::size_t tokens = 0;
-        std::size_t bytes = 0;
-        for (const std::string_view token : split_tokens(line.bytes)) {
-            ++tokens;
-            bytes += token.size();
-        }
-        benchmark::DoNotOptimize(tokens);
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.bytes.size()));
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * line.tokens));
-}
 
 void split_parse_keep(benchmark::State& state, LineKind kind) {
     const auto line = generate_line(kind, line_size);
@@ -46,10 +30,6 @@ void split_parse_keep(benchmark::State& state, LineKind kind) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * line.tokens));
 }
 
-BENCHMARK_CAPTURE(split_tokens_of, long_tokens, LineKind::long_tokens);
-BENCHMARK_CAPTURE(split_tokens_of, mixed_tokens, LineKind::mixed_tokens);
-BENCHMARK_CAPTURE(split_tokens_of, short_tokens, LineKind::short_tokens);
-BENCHMARK_CAPTURE(split_tokens_of, wide_spaces, LineKind::wide_spaces);
 BENCHMARK_CAPTURE(split_parse_keep, long_tokens, LineKind::long_tokens);
 BENCHMARK_CAPTURE(split_parse_keep, mixed_tokens, LineKind::mixed_tokens);
 BENCHMARK_CAPTURE(split_parse_keep, short_tokens, LineKind::short_tokens);

@@ -1,7 +1,7 @@
-// Decimal digits many bytes at a time: eight in a plain 64-bit word, which
-// the token parser and the converter of whole lines share, and the
-// converter's steps for the last sixteen digits of a token and the up to
-// three before them, or, with AVX2, for all nineteen at once.
+// Decimal digits many bytes at a time in plain 64-bit words: eight at once,
+// which the token parser and the walk over whole lines share, the up to
+// three before a token's last sixteen, and the sixteen themselves where the
+// lanes have no step of their own (text/lanes/ holds the vector steps).
 #pragma once
 
 #include <array>
@@ -9,10 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace sum64::digit_words {
 
@@ -95,102 +91,5 @@ inline constexpr std::array<unsigned char, width + 19> last_bytes_window = [] {
     for (std::size_t i = width; i < window.size(); ++i) window[i] = 0xFF;
     return window;
 }();
-
-// The vector steps take 64-bit lanes out whole, which only x86-64 can.
-#if defined(__x86_64__)
-// The lanes that the step below takes as operands. Not const, so that the
-// compiler reads each from memory where it is used rather than building it
-// in a register: the walk for every machine runs 2.5% fewer instructions.
-struct TrailingDigitLanes {
-    __m128i zero_digits;  // "0" in every byte
-    __m128i above_nine;   // 0x76 in every byte
-    __m128i low_bytes;    // 0x00FF in every 16-bit word
-    __m128i hundred_one;  // 100, 1 in every pair of words
-    __m128i ten_thousand_one;
-    __m128i hundred_million;  // 10^8 in every 64-bit lane
-};
-inline TrailingDigitLanes trailing_digit_lanes = {
-    {0x3030303030303030, 0x3030303030303030}, {0x7676767676767676, 0x7676767676767676},
-    {0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF}, {0x0001006400010064, 0x0001006400010064},
-    {0x0001271000012710, 0x0001271000012710}, {100000000, 100000000},
-};
-
-// The same sixteen bytes side by side: pairs, quads and octets of digits
-// each in one step for all of them.
-inline bool trailing_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
-    const TrailingDigitLanes& lanes = trailing_digit_lanes;
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last_bytes_window<16>.data() + count));
-    // "0".."9" become 0..9 and every other byte something above 9, with no
-    // carry between bytes; the bytes outside the mask become 0. Adding 0x76
-    // sets the top bit of every byte above 9.
-    const __m128i values = _mm_and_si128(_mm_xor_si128(bytes, lanes.zero_digits), mask);
-    const int not_digits = _mm_movemask_epi8(_mm_adds_epu8(values, lanes.above_nine));
-    // Ten times the first byte of each pair plus the second, in the low
-    // byte of its word; the ten times the second falls into the high byte.
-    const __m128i pairs = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(values, _mm_set1_epi16(10)), _mm_srli_epi16(values, 8)),
-                                        lanes.low_bytes);
-    const __m128i quads = _mm_madd_epi16(pairs, lanes.hundred_one);
-    const __m128i octets = _mm_madd_epi16(_mm_packs_epi32(quads, quads), lanes.ten_thousand_one);
-    // The first octet times 10^8 plus the second, in the vector too.
-    const __m128i both = _mm_add_epi64(_mm_mul_epu32(octets, lanes.hundred_million), _mm_srli_epi64(octets, 32));
-    value = static_cast<std::uint64_t>(_mm_cvtsi128_si64(both));
-    return not_digits == 0;
-}
-#else
-inline bool trailing_digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
-    return trailing_digits_value_portably(end, count, value);
-}
-#endif
-
-#if defined(__x86_64__)
-// The lanes of the AVX2 step below, in memory too: in code built for AVX2
-// the compiler would otherwise make each again in a register for every
-// token, three instructions apiece.
-struct DigitLanes32 {
-    __m256i zero_digits;  // "0" in every byte
-    __m256i above_nine;   // 0x76 in every byte
-    __m256i ten_one;      // 10, 1 in every pair of bytes
-    __m256i hundred_one;  // 100, 1 in every pair of words
-    __m256i ten_thousand_one;
-    __m256i hundred_million;  // 10^8 in every 64-bit lane
-};
-inline DigitLanes32 digit_lanes_32 = {
-    {0x3030303030303030, 0x3030303030303030, 0x3030303030303030, 0x3030303030303030},
-    {0x7676767676767676, 0x7676767676767676, 0x7676767676767676, 0x7676767676767676},
-    {0x010A010A010A010A, 0x010A010A010A010A, 0x010A010A010A010A, 0x010A010A010A010A},
-    {0x0001006400010064, 0x0001006400010064, 0x0001006400010064, 0x0001006400010064},
-    {0x0001271000012710, 0x0001271000012710, 0x0001271000012710, 0x0001271000012710},
-    {100000000, 100000000, 100000000, 100000000},
-};
-
-// The value of the last `count` bytes, 0 to 19, of the 32 that end at `end`
-// as digits, or false when one of them is not a digit: all of them at once,
-// for machines with AVX2, so that no length takes a branch of its own.
-[[gnu::target("avx2,bmi,bmi2")]] inline bool digits_value_avx2(const char* end, std::size_t count,
-                                                              std::uint64_t& value) noexcept {
-    const DigitLanes32& lanes = digit_lanes_32;
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
-    const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last_bytes_window<32>.data() + count));
-    // As in trailing_digits_value; pairs take one multiply-add.
-    const __m256i values = _mm256_and_si256(_mm256_xor_si256(bytes, lanes.zero_digits), mask);
-    const int not_digits = _mm256_movemask_epi8(_mm256_adds_epu8(values, lanes.above_nine));
-    const __m256i pairs = _mm256_maddubs_epi16(values, lanes.ten_one);
-    const __m256i quads = _mm256_madd_epi16(pairs, lanes.hundred_one);
-    // Each half packs and adds on its own: octet 1 of the first half holds
-    // the digits before the last sixteen, octets 0 and 1 of the second half
-    // the last sixteen. Then in each 64-bit lane the octet of its low half
-    // times 10^8 plus that of its high half: the digits before the last
-    // sixteen (octet 0 of the first half is never a digit) and the last
-    // sixteen themselves.
-    const __m256i octets = _mm256_madd_epi16(_mm256_packs_epi32(quads, quads), lanes.ten_thousand_one);
-    const __m256i halves =
-        _mm256_add_epi64(_mm256_mul_epu32(octets, lanes.hundred_million), _mm256_srli_epi64(octets, 32));
-    const auto head = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(halves)));
-    const auto last = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(halves, 1)));
-    value = head * (powers_of_ten[8] * powers_of_ten[8]) + last;
-    return not_digits == 0;
-}
-#endif
 
 }  // namespace sum64::digit_words

@@ -16,7 +16,7 @@ constexpr std::size_t untested_digits = 15;
 // Nineteen digits stay below 10^19 and fit an unsigned 64-bit word.
 constexpr std::size_t digits_in_word = 19;
 
-std::unexpected<IntegerParseError> fail(IntegerParseErrorKind kind) noexcept {
+[[nodiscard]] std::unexpected<IntegerParseError> fail(IntegerParseErrorKind kind) noexcept {
     return std::unexpected(IntegerParseError{kind});
 }
 
@@ -51,7 +51,7 @@ std::uint64_t short_digits_word(const char* p, std::size_t count) noexcept {
 
 // The value of 1 to 19 digit bytes, or InvalidDigit. All digits are judged
 // together, which is exact wherever the order of the tests cannot show.
-std::expected<std::uint64_t, IntegerParseError> untested_value(const char* p, std::size_t count) noexcept {
+[[nodiscard]] std::expected<std::uint64_t, IntegerParseError> untested_value(const char* p, std::size_t count) noexcept {
     if (count < 8) {
         const std::uint64_t values = digit_values(short_digits_word(p, count), last_bytes[count]);
         if (not_digits(values) != 0) return fail(IntegerParseErrorKind::InvalidDigit);
@@ -64,7 +64,7 @@ std::expected<std::uint64_t, IntegerParseError> untested_value(const char* p, st
 
 // From the 20th digit on, every byte takes the digit test, then the range
 // tests, building towards the sign from the value so far.
-std::expected<std::int64_t, IntegerParseError> continue_tested(std::int64_t value, std::string_view rest,
+[[nodiscard]] std::expected<std::int64_t, IntegerParseError> continue_tested(std::int64_t value, std::string_view rest,
                                                                bool negative) noexcept {
     const auto overflow = negative ? IntegerParseErrorKind::NegOverflow : IntegerParseErrorKind::PosOverflow;
     for (const char byte : rest) {

@@ -16,7 +16,7 @@ struct IntegerParseError {
 
 // The first byte at which a test fails decides; at each byte the digit test
 // comes before the range tests.
-std::expected<std::int64_t, IntegerParseError> parse_integer_token(std::string_view token) noexcept;
+[[nodiscard]] std::expected<std::int64_t, IntegerParseError> parse_integer_token(std::string_view token) noexcept;
 
 // "IntegerParseError { kind: InvalidDigit }" and its siblings.
 std::string_view render_parse_error(IntegerParseError error) noexcept;

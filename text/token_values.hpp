@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <span>
 #include <string_view>
 
 #include "base/growable_array.hpp"
@@ -19,14 +18,8 @@ using Numbers = GrowableArray<std::int64_t>;
 // looked at. Plain tokens are converted in place, the others are handed to
 // parse_integer_token itself.
 //
-// The walk is built for every machine and, on x86-64, once more for AVX2;
-// this takes the fastest form that the machine runs.
-std::expected<void, IntegerParseError> append_token_values(std::string_view line, Numbers& numbers);
-
-using TokenValuesWalk = std::expected<void, IntegerParseError> (*)(std::string_view line, Numbers& numbers);
-
-// Every form of the walk that this machine runs, the one for every machine
-// first, so that each can be held against the others.
-std::span<const TokenValuesWalk> token_values_walks() noexcept;
+// The walk is one of the kernels of text/forms.hpp; this takes the active
+// form's.
+[[nodiscard]] std::expected<void, IntegerParseError> append_token_values(std::string_view line, Numbers& numbers);
 
 }  // namespace sum64

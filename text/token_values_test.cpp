@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "text/forms.hpp"
 #include "text/tokens.hpp"
 
 namespace sum64 {
@@ -35,9 +36,9 @@ Outcome token_by_token(std::string_view line) {
     return outcome;
 }
 
-Outcome whole_line(TokenValuesWalk walk, std::string_view line) {
+Outcome whole_line(const TextForm& form, std::string_view line) {
     Numbers numbers;
-    const auto appended = walk(line, numbers);
+    const auto appended = form.append_token_values(line, numbers);
     Outcome outcome{std::vector<std::int64_t>(numbers.data(), numbers.data() + numbers.size()), std::nullopt};
     if (!appended) outcome.error = appended.error();
     return outcome;
@@ -50,12 +51,12 @@ void expect_same(const std::string& line) {
     const std::string_view view(bytes.data(), bytes.size());
     const Outcome expected = token_by_token(view);
     // Every form of the walk that this machine runs.
-    for (std::size_t form = 0; form < token_values_walks().size(); ++form) {
-        const Outcome actual = whole_line(token_values_walks()[form], view);
+    for (const TextForm* form : available_forms()) {
+        const Outcome actual = whole_line(*form, view);
         ASSERT_EQ(actual.values, expected.values)
-            << "form " << form << ", line of " << line.size() << " bytes: " << line.substr(0, 200);
+            << "form " << form->name << ", line of " << line.size() << " bytes: " << line.substr(0, 200);
         ASSERT_EQ(actual.error, expected.error)
-            << "form " << form << ", line of " << line.size() << " bytes: " << line.substr(0, 200);
+            << "form " << form->name << ", line of " << line.size() << " bytes: " << line.substr(0, 200);
     }
 }
 
@@ -137,9 +138,9 @@ TEST(TokenValues, LinesWithoutTokens) {
 }
 
 TEST(TokenValues, ValuesBeforeTheFailingTokenAreKept) {
-    for (const TokenValuesWalk walk : token_values_walks()) {
+    for (const TextForm* form : available_forms()) {
         Numbers numbers;
-        const auto appended = walk("1 2 3 x 5", numbers);
+        const auto appended = form->append_token_values("1 2 3 x 5", numbers);
         ASSERT_FALSE(appended);
         EXPECT_EQ(appended.error().kind, IntegerParseErrorKind::InvalidDigit);
         EXPECT_EQ(std::vector<std::int64_t>(numbers.data(), numbers.data() + numbers.size()),

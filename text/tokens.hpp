@@ -1,10 +1,11 @@
 // Splitting the input line into tokens: the maximal runs of code points that
 // are not white space. Tokens are views into the line, made one at a time.
+// The plain form of the rule, code point by code point: the walk of
+// text/token_values.hpp does the program's splitting and is held against
+// this one.
 #pragma once
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <iterator>
 #include <string_view>
 
@@ -16,7 +17,7 @@ public:
     using difference_type = std::ptrdiff_t;
 
     TokenIterator() = default;
-    explicit TokenIterator(std::string_view line) noexcept;
+    explicit TokenIterator(std::string_view line) noexcept : rest_(line) { advance(); }
 
     std::string_view operator*() const noexcept { return token_; }
     TokenIterator& operator++() noexcept {
@@ -27,32 +28,9 @@ public:
     bool operator==(std::default_sentinel_t) const noexcept { return token_.empty(); }
 
 private:
+    void advance() noexcept;
 
-    // Most tokens start and end inside the block at hand.
-    void advance() noexcept {
-        const std::uint64_t starts = unseen_ & ~white_;
-        if (starts != 0) {
-            const int start = std::countr_zero(starts);
-            const std::uint64_t stops = white_ & (~std::uint64_t{0} << start);
-            if (stops != 0) {
-                const int stop = std::countr_zero(stops);
-                token_ = std::string_view(block_ + start, static_cast<std::size_t>(stop - start));
-                unseen_ = ~std::uint64_t{0} << stop;
-                return;
-            }
-        }
-        advance_across_blocks();
-    }
-    void advance_across_blocks() noexcept;
-    void load_block() noexcept;
-
-    // The line is read in blocks of 64 bytes; bit i of a mask stands for
-    // byte block_[i]. Bytes past the line's end count as white space.
-    const char* block_ = nullptr;
-    const char* end_ = nullptr;
-    std::uint64_t white_ = 0;    // bytes of white-space code points
-    std::uint64_t unseen_ = 0;   // bytes after the last token yielded
-    std::uint64_t carried_ = 0;  // bytes of the next block in a code point begun in this one
+    std::string_view rest_;  // the line after the last token yielded
     std::string_view token_;
 };
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text/utf8_lanes.hpp"
+#include "text/forms.hpp"
 
 namespace sum64 {
 namespace {
@@ -116,7 +116,7 @@ void Utf8Check::add(std::string_view piece) noexcept {
         state_ = check_short(p, end);
         return;
     }
-    state_ = has_utf8_fault(p, end) ? reject : state_at_end(p, end);
+    state_ = active_form().has_utf8_fault(p, end) ? reject : state_at_end(p, end);
 }
 
 bool Utf8Check::well_formed() const noexcept { return state_ == accept; }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "text/utf8.hpp"
-#include "text/utf8_lanes.hpp"
+#include "text/forms.hpp"
 #include "tests/reference/utf8_reference.hpp"
 
 namespace sum64 {
@@ -24,14 +24,15 @@ void expect_same(const std::string& text) {
     const std::vector<char> bytes(text.begin(), text.end());
     const std::string_view view(bytes.data(), bytes.size());
     ASSERT_EQ(is_well_formed_utf8(view), reference::is_well_formed_utf8(view)) << "text of " << text.size() << " bytes";
-    // The check above takes one form of the lanes; every other form that
-    // the machine runs gives the same verdict.
+    // The check above takes one form of the lanes; every form that the
+    // machine runs finds a fault exactly where the text is not the start of
+    // a well-formed one.
     if (bytes.size() < utf8_lanes_from) return;
     const auto begin = reinterpret_cast<const unsigned char*>(bytes.data());
-    const bool fault = has_utf8_fault(begin, begin + bytes.size());
-    for (std::size_t form = 0; form < utf8_fault_checks().size(); ++form) {
-        ASSERT_EQ(utf8_fault_checks()[form](begin, begin + bytes.size()), fault)
-            << "form " << form << ", text of " << text.size() << " bytes";
+    const bool fault = !reference::is_well_formed_utf8_start(view);
+    for (const TextForm* form : available_forms()) {
+        ASSERT_EQ(form->has_utf8_fault(begin, begin + bytes.size()), fault)
+            << "form " << form->name << ", text of " << text.size() << " bytes";
     }
 }
 
@@ -150,9 +151,9 @@ TEST(Utf8Lanes, LeaveASequenceCutShortOpenButFaultALastByteThatOpensNothing) {
         for (const std::size_t size : {64uz, 70uz, 126uz, 127uz, 128uz}) {
             const std::string text = std::string(size - ending.size(), 'a') + ending;
             const std::vector<unsigned char> bytes(text.begin(), text.end());
-            for (std::size_t form = 0; form < utf8_fault_checks().size(); ++form) {
-                EXPECT_EQ(utf8_fault_checks()[form](bytes.data(), bytes.data() + bytes.size()), fault)
-                    << "form " << form << ", " << size << " bytes";
+            for (const TextForm* form : available_forms()) {
+                EXPECT_EQ(form->has_utf8_fault(bytes.data(), bytes.data() + bytes.size()), fault)
+                    << "form " << form->name << ", " << size << " bytes";
             }
         }
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/forms.hpp"
 #include "text/integer_token.hpp"
 #include "text/token_values.hpp"
 #include "text/tokens.hpp"
@@ -53,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The whole line's values in one walk, as token by token, in every form
     // of the walk that this machine runs.
-    for (const sum64::TokenValuesWalk walk : sum64::token_values_walks()) {
+    for (const sum64::TextForm* form : sum64::available_forms()) {
         sum64::Numbers numbers;
-        const auto appended = walk(line, numbers);
+        const auto appended = form->append_token_values(line, numbers);
         std::size_t converted = 0;
         for (const std::string_view token : sum64::split_tokens(line)) {
             const auto value = sum64::parse_integer_token(token);

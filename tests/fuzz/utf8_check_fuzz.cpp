@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "text/utf8.hpp"
-#include "text/utf8_lanes.hpp"
+#include "text/forms.hpp"
 #include "tests/fuzz/difference.hpp"
 #include "tests/reference/utf8_reference.hpp"
 
@@ -21,11 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sum64::Utf8Check check;
     for (std::size_t at = 0; at < size; at += length) check.add(bytes.substr(at, length));
     sum64::fuzz::require(check.well_formed() == well_formed, "Utf8Check in pieces");
-    // Every form of the lanes that this machine runs, on the same bytes.
+    // Every form of the lanes that this machine runs, on the same bytes: a
+    // fault exactly where the bytes are not the start of a well-formed text.
     if (bytes.size() >= static_cast<std::size_t>(sum64::utf8_lanes_from)) {
-        const bool fault = sum64::utf8_fault_checks()[0](data, data + size);
-        for (const sum64::Utf8FaultCheck form : sum64::utf8_fault_checks()) {
-            sum64::fuzz::require(form(data, data + size) == fault, "the forms of the lanes");
+        const bool fault = !sum64::reference::is_well_formed_utf8_start(bytes);
+        for (const sum64::TextForm* form : sum64::available_forms()) {
+            sum64::fuzz::require(form->has_utf8_fault(data, data + size) == fault, "a form of the lanes");
         }
     }
     return 0;

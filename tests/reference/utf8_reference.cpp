@@ -1,6 +1,7 @@
 #include "tests/reference/utf8_reference.hpp"
 
 #include <array>
+#include <optional>
 
 namespace sum64::reference {
 namespace {
@@ -39,7 +40,11 @@ std::size_t sequence_length(unsigned char lead) {
     return row != nullptr ? row->length : 0;
 }
 
-bool is_well_formed_utf8(std::string_view bytes) {
+namespace {
+
+// The bytes still due in the last sequence, or nothing when the bytes break
+// the grammar before their end.
+std::optional<std::size_t> bytes_due_after(std::string_view bytes) {
     std::size_t due = 0;  // bytes still due in the current sequence
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
@@ -47,19 +52,25 @@ bool is_well_formed_utf8(std::string_view bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (due == 0) {
             const Row* row = row_of(byte);
-            if (row == nullptr) return false;
+            if (row == nullptr) return std::nullopt;
             due = row->length - 1;
             low = row->second_low;
             high = row->second_high;
         } else {
-            if (byte < low || byte > high) return false;
+            if (byte < low || byte > high) return std::nullopt;
             --due;
             low = 0x80;
             high = 0xBF;
         }
     }
-    return due == 0;
+    return due;
 }
+
+}  // namespace
+
+bool is_well_formed_utf8(std::string_view bytes) { return bytes_due_after(bytes) == 0; }
+
+bool is_well_formed_utf8_start(std::string_view bytes) { return bytes_due_after(bytes).has_value(); }
 
 std::string utf8_of(char32_t point) {
     std::string bytes;

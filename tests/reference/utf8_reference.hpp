@@ -10,6 +10,10 @@ namespace sum64::reference {
 
 bool is_well_formed_utf8(std::string_view bytes);
 
+// Well-formed, or cut short in its last sequence only: the start of some
+// well-formed text.
+bool is_well_formed_utf8_start(std::string_view bytes);
+
 // The length of the sequence that the byte opens, by the grammar: 1 to 4, or
 // 0 for a byte that opens none.
 std::size_t sequence_length(unsigned char lead);

@@ -1,6 +1,7 @@
-// Splitting 64 bytes at a time against the reference splitter, which goes
-// one code point at a time, on the same bytes: every white-space code point and its neighbours, placed
-// across the edges of the words and blocks the fast path reads.
+// The plain splitter against the reference splitter, and the walk of every
+// form against the reference's tokens converted one by one, on the same
+// bytes: every white-space code point and its neighbours, placed across the
+// edges of the lanes and blocks that the walk reads.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/forms.hpp"
+#include "text/integer_token.hpp"
 #include "text/tokens.hpp"
 #include "tests/reference/tokens_reference.hpp"
 #include "tests/reference/utf8_reference.hpp"
@@ -35,10 +38,29 @@ void expect_same_on(const std::string& line) {
         EXPECT_EQ(fast[i].data(), plain[i].data()) << "token " << i << " of a line of " << line.size() << " bytes";
         EXPECT_EQ(fast[i].size(), plain[i].size()) << "token " << i << " of a line of " << line.size() << " bytes";
     }
+    // The walk gives the values of the same tokens up to the first that
+    // does not convert, and that one's error.
+    for (const TextForm* form : available_forms()) {
+        Numbers numbers;
+        const auto appended = form->append_token_values(view, numbers);
+        std::size_t converted = 0;
+        for (const std::string_view token : plain) {
+            const auto value = parse_integer_token(token);
+            if (!value) {
+                ASSERT_FALSE(appended) << "form " << form->name << ", line of " << line.size() << " bytes";
+                ASSERT_EQ(appended.error(), value.error()) << "form " << form->name;
+                break;
+            }
+            ASSERT_LT(converted, numbers.size()) << "form " << form->name << ", line of " << line.size() << " bytes";
+            ASSERT_EQ(numbers[converted], *value) << "form " << form->name << ", token " << converted;
+            ++converted;
+        }
+        ASSERT_EQ(converted, numbers.size()) << "form " << form->name << ", line of " << line.size() << " bytes";
+    }
 }
 
 // The line alone, and at the front of a long line: far from its end, the
-// splitter judges wide white space by a table rather than byte by byte.
+// walk judges wide white space by its lanes rather than byte by byte.
 void expect_same(const std::string& line) {
     expect_same_on(line);
     expect_same_on(line + std::string(5000, ' ') + "1");
@@ -56,7 +78,7 @@ const std::vector<char32_t> look_alikes = {
     0x2060, 0x2080, 0x2FFF, 0x3001, 0x3080, 0x4E00, 0xFEFF, 0xFF11, 0x1F600, 0x10FFFF, '7', '-',
 };
 
-TEST(TokensFastPath, RandomMixesOfWhiteSpaceAndLookAlikes) {
+TEST(TokensAndWalk, RandomMixesOfWhiteSpaceAndLookAlikes) {
     std::mt19937 random(11);
     for (int line_number = 0; line_number < 3000; ++line_number) {
         std::string line;
@@ -72,7 +94,7 @@ TEST(TokensFastPath, RandomMixesOfWhiteSpaceAndLookAlikes) {
     }
 }
 
-TEST(TokensFastPath, EveryCodePointAcrossEveryBlockEdge) {
+TEST(TokensAndWalk, EveryCodePointAcrossEveryBlockEdge) {
     std::vector<char32_t> points = white_space;
     points.insert(points.end(), look_alikes.begin(), look_alikes.end());
     for (const char32_t point : points) {
@@ -94,7 +116,7 @@ TEST(TokensFastPath, EveryCodePointAcrossEveryBlockEdge) {
     }
 }
 
-TEST(TokensFastPath, TokensAndRunsOfWhiteSpaceOfEveryLength) {
+TEST(TokensAndWalk, TokensAndRunsOfWhiteSpaceOfEveryLength) {
     for (std::size_t token = 1; token <= 140; token += 3) {
         for (std::size_t gap = 1; gap <= 70; gap += 3) {
             for (const char32_t space : {char32_t{' '}, char32_t{0x3000}, char32_t{0xA0}, char32_t{0x2028}}) {
@@ -109,7 +131,7 @@ TEST(TokensFastPath, TokensAndRunsOfWhiteSpaceOfEveryLength) {
     }
 }
 
-TEST(TokensFastPath, LinesWithoutTokens) {
+TEST(TokensAndWalk, LinesWithoutTokens) {
     for (std::size_t length = 0; length <= 200; ++length) {
         expect_same(std::string(length, ' '));
         std::string wide;
@@ -120,7 +142,7 @@ TEST(TokensFastPath, LinesWithoutTokens) {
 
 // Bytes that do not form a sequence reach the splitter only from a direct
 // caller; they are token characters, and white space still separates.
-TEST(TokensFastPath, BytesThatDoNotFormASequenceAreTokenCharacters) {
+TEST(TokensAndWalk, BytesThatDoNotFormASequenceAreTokenCharacters) {
     struct Case {
         std::string line;
         std::vector<std::string> tokens;

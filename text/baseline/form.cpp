@@ -1,0 +1,37 @@
+// The form of the kernels for every machine: the generic kernels over
+// sixteen-byte lanes, built for the target of the whole program.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <expected>
+#include <span>
+#include <string_view>
+
+#include "text/digit_words.hpp"
+#include "text/forms.hpp"
+#include "text/integer_token.hpp"
+#include "text/lanes/bytes16.hpp"
+#include "text/token_values.hpp"
+#include "text/white_space_bits.hpp"
+
+namespace sum64::baseline {
+
+using namespace lanes16;
+
+#include "text/generic/white_space_bits.hpp"
+#include "text/generic/utf8_fault.hpp"
+#include "text/generic/token_values_walk.hpp"
+
+std::uint64_t block_white_space_bits(const char* block, const char* end, std::uint64_t& carried) noexcept {
+    return white_space_bits(block, end, carried);
+}
+
+}  // namespace sum64::baseline
+
+namespace sum64 {
+
+extern const TextForm baseline_form;
+constinit const TextForm baseline_form = {"baseline", baseline::has_utf8_fault, baseline::append_token_values,
+                                          baseline::block_white_space_bits};
+
+}  // namespace sum64

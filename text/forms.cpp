@@ -1,0 +1,39 @@
+#include "text/forms.hpp"
+
+#include "text/machine.hpp"
+
+namespace sum64 {
+
+// Defined in text/baseline/form.cpp and text/avx2/form.cpp.
+extern const TextForm baseline_form;
+#if defined(__x86_64__)
+extern const TextForm avx2_form;
+#endif
+
+namespace {
+
+#if defined(__x86_64__)
+constinit const TextForm* const forms[] = {&baseline_form, &avx2_form};
+
+std::size_t forms_run() noexcept { return machine_has_avx2() ? 2 : 1; }
+#else
+constinit const TextForm* const forms[] = {&baseline_form};
+
+std::size_t forms_run() noexcept { return 1; }
+#endif
+
+}  // namespace
+
+std::span<const TextForm* const> available_forms() noexcept {
+    // Asked once: the machine does not change while the program runs.
+    static const std::size_t count = forms_run();
+    return std::span(forms, count);
+}
+
+const TextForm& active_form() noexcept { return *available_forms().back(); }
+
+std::expected<void, IntegerParseError> append_token_values(std::string_view line, Numbers& numbers) {
+    return active_form().append_token_values(line, numbers);
+}
+
+}  // namespace sum64

@@ -1,0 +1,196 @@
+// The walk that converts every token of a line and keeps the values, in
+// named steps, written once against the lane vocabulary (digits_value,
+// digits_at_once) and the block kernel of text/generic/white_space_bits.hpp.
+// Each form includes this inside its own namespace, after those; it
+// includes nothing itself.
+
+inline constexpr std::size_t most_plain_digits = 19;
+
+// The bytes before a token's end that a conversion of it may read.
+inline constexpr std::ptrdiff_t read_behind = 32;
+
+// The most values written in place before the numbers take them in: the
+// room asked for runs at most 8 KiB past what is written.
+inline constexpr std::size_t spare_values = 1024;
+
+// Whether the magnitude is at most 2^63 - 1. The one magnitude beyond it
+// that is in range, 2^63 of "-9223372036854775808", goes the general way,
+// where the parser has it exactly: the common test needs no sign.
+inline bool in_range(std::uint64_t magnitude) noexcept { return static_cast<std::int64_t>(magnitude) >= 0; }
+
+// The value of the `count` (1 to 19) bytes that end at `stop`, or false
+// when one of them is not a digit or the value is beyond 2^63 - 1. Lanes
+// that take sixteen digits at once take the up to three before them as a
+// word, which few tokens of a mixed list need: sixteen digits stay below
+// 10^16, so only longer tokens can leave the range. Lanes that take all
+// nineteen test the range for every length: no length has a branch of its
+// own to guess wrong.
+[[gnu::always_inline]] inline bool magnitude_of(const char* stop, std::size_t count, std::uint64_t& magnitude) noexcept {
+    if (!digits_value(stop, count, magnitude)) return false;
+    if constexpr (digits_at_once == 16) {
+        if (count <= 16) return true;
+        std::uint64_t head;
+        if (!digit_words::three_digits_value(stop - 16, count - 16, head)) return false;
+        magnitude += head * (digit_words::powers_of_ten[8] * digit_words::powers_of_ten[8]);
+    }
+    return in_range(magnitude);
+}
+
+// The value of a token of an optional sign and up to 19 digits whose
+// magnitude is at most 2^63 - 1, or false: every other token, and one that
+// ends before `words_from` and so too near the line's start to be read in
+// whole words, goes to parse_integer_token, which also gives the exact
+// error. Only a token that ends in the line's first block or at its end can
+// end there.
+template <bool near_start>
+[[gnu::always_inline]] inline bool plain_value(const char* token, const char* stop, std::uintptr_t words_from,
+                                               std::int64_t& value) noexcept {
+    const auto length = static_cast<std::size_t>(stop - token);
+    const char first = token[0];
+    const bool negative = first == '-';
+    // Counted rather than tested: a quarter of a mixed list is signed, and a
+    // branch on it would guess wrong at random.
+    const std::size_t sign_length = static_cast<std::size_t>(negative) | static_cast<std::size_t>(first == '+');
+    const std::size_t count = length - sign_length;
+    if (count - 1 >= most_plain_digits) return false;
+    if (near_start && reinterpret_cast<std::uintptr_t>(stop) < words_from) return false;
+    std::uint64_t magnitude;
+    if (!magnitude_of(stop, count, magnitude)) return false;
+    value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+    return true;
+}
+
+// Where the values go: straight into the numbers' spare room, taken for
+// many blocks at once, while it has room for a whole block; otherwise each
+// block's values are staged and appended together, so that growth happens
+// at the same counts as with one append per token.
+struct ValueRoom {
+    std::int64_t* const staged;  // room for one block's values, the walk's own
+    std::int64_t* first;         // the first value not yet in the numbers
+    std::int64_t* next;          // where the next value goes
+    std::int64_t* end;
+};
+
+inline ValueRoom staged_room(std::int64_t* staged) noexcept {
+    return {staged, staged, staged, staged + bytes_per_block};
+}
+
+// The values written so far into the numbers, and room for the next ones.
+inline void keep_values(ValueRoom& room, Numbers& numbers) {
+    if (room.first == room.staged) {
+        numbers.append(std::span(room.first, room.next));
+    } else {
+        numbers.extend(static_cast<std::size_t>(room.next - room.first));
+    }
+    const std::size_t spare = numbers.room();
+    if (spare >= bytes_per_block) {
+        const std::size_t count = spare < spare_values ? spare : spare_values;
+        room.first = numbers.spare(count);
+        room.end = room.first + count;
+    } else {
+        room.first = room.staged;
+        room.end = room.staged + bytes_per_block;
+    }
+    room.next = room.first;
+}
+
+// Where the walk stands: tokens are taken where they end, block by block.
+struct LineWalk {
+    const char* block;
+    const char* const end;
+    const std::uintptr_t words_from;
+    const char* open = nullptr;        // the start of a token that runs past the block
+    std::uint64_t last_was_token = 0;  // the last byte of the block before was a token's
+    std::uint64_t carried = 0;         // white space begun in the block before
+    IntegerParseError failure{};       // why the walk stopped
+};
+
+inline LineWalk start_walk(std::string_view line) noexcept {
+    return {line.data(), line.data() + line.size(), reinterpret_cast<std::uintptr_t>(line.data()) + read_behind};
+}
+
+// Converts one token into the room, in place where it is plain, else by
+// parse_integer_token; false, with the failure kept, when it does not
+// convert. Forced inline: a call per token would cost more than its
+// conversion.
+template <bool near_start>
+[[gnu::always_inline]] inline bool take_token(LineWalk& walk, ValueRoom& room, const char* start, const char* stop) {
+    if (plain_value<near_start>(start, stop, walk.words_from, *room.next)) [[likely]] {
+        ++room.next;
+        return true;
+    }
+    const auto parsed = parse_integer_token(std::string_view(start, static_cast<std::size_t>(stop - start)));
+    if (!parsed) {
+        walk.failure = parsed.error();
+        return false;
+    }
+    *room.next++ = *parsed;
+    return true;
+}
+
+// In one block, bit i of `starts` marks a token byte after white space and
+// bit i of `stops` white space after a token byte; the k-th stop closes the
+// k-th start, or the token left open by the blocks before.
+struct TokenEdges {
+    std::uint64_t starts;
+    std::uint64_t stops;
+};
+
+[[gnu::always_inline]] inline TokenEdges token_edges(std::uint64_t white, std::uint64_t& last_was_token) noexcept {
+    const std::uint64_t after_token = (~white << 1) | last_was_token;
+    last_was_token = ~white >> 63;
+    return {~white & ~after_token, white & after_token};
+}
+
+// Lists of one-digit tokens: while every token of the block is one byte, a
+// digit needs nothing but itself. The first other byte and all after it are
+// left in `edges` for the general way.
+[[gnu::always_inline]] inline void take_one_digit_tokens(const char* block, TokenEdges& edges, ValueRoom& room) noexcept {
+    if (edges.stops != edges.starts << 1 || (edges.starts >> 63) != 0) return;
+    for (; edges.starts != 0; edges.starts &= edges.starts - 1) {
+        const unsigned digit = static_cast<unsigned char>(block[lowest_bit(edges.starts)]) - unsigned{'0'};
+        if (digit > 9) break;
+        *room.next++ = digit;
+    }
+    edges.stops = edges.starts << 1;
+}
+
+// The tokens that end in the block; false when one does not convert.
+template <bool near_start>
+[[gnu::always_inline]] inline bool walk_block(LineWalk& walk, ValueRoom& room, Numbers& numbers) {
+    const char* const block = walk.block;
+    TokenEdges edges = token_edges(white_space_bits(block, walk.end, walk.carried), walk.last_was_token);
+    if (walk.open != nullptr && edges.stops != 0) {
+        if (!take_token<near_start>(walk, room, walk.open, block + lowest_bit(edges.stops))) return false;
+        edges.stops &= edges.stops - 1;
+        walk.open = nullptr;
+    }
+    take_one_digit_tokens(block, edges, room);
+    for (; edges.stops != 0; edges.stops &= edges.stops - 1, edges.starts &= edges.starts - 1) {
+        if (!take_token<near_start>(walk, room, block + lowest_bit(edges.starts), block + lowest_bit(edges.stops))) {
+            return false;
+        }
+    }
+    if (room.end - room.next < static_cast<std::ptrdiff_t>(bytes_per_block)) keep_values(room, numbers);
+    if (edges.starts != 0) walk.open = block + lowest_bit(edges.starts);
+    walk.block += bytes_per_block;
+    return true;
+}
+
+// The same as taking every token of split_tokens(line) to parse_integer_token
+// in turn and appending its value to `numbers`: the first token that does
+// not convert stops the walk with its error, and the tokens after it are
+// never looked at. The first block apart: after it, no token ends too near
+// the line's start, and the test is left out.
+[[nodiscard]] inline std::expected<void, IntegerParseError> append_token_values(std::string_view line, Numbers& numbers) {
+    std::int64_t staged[bytes_per_block];
+    ValueRoom room = staged_room(staged);
+    LineWalk walk = start_walk(line);
+    bool converted = walk.block == walk.end || walk_block<true>(walk, room, numbers);
+    while (converted && walk.block < walk.end) converted = walk_block<false>(walk, room, numbers);
+    // A token that runs to the line's end, where a block ends too.
+    if (converted && walk.open != nullptr) converted = take_token<true>(walk, room, walk.open, walk.end);
+    keep_values(room, numbers);
+    if (!converted) return std::unexpected(walk.failure);
+    return {};
+}

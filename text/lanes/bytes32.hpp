@@ -1,0 +1,110 @@
+// The lane vocabulary of the AVX2 form: thirty-two bytes side by side, the
+// same names as text/lanes/bytes16.hpp. Included only between
+// text/avx2/begin.hpp and text/avx2/end.hpp, so that every function here is
+// built for that target.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "text/digit_words.hpp"
+
+namespace sum64::lanes32 {
+
+using Bytes = unsigned char __attribute__((vector_size(32)));
+using SignedBytes = signed char __attribute__((vector_size(32)));
+inline constexpr std::size_t lane_count = 32;
+
+inline Bytes load(const void* bytes) noexcept {
+    Bytes lanes;
+    std::memcpy(&lanes, bytes, sizeof lanes);
+    return lanes;
+}
+
+inline std::uint32_t top_bits(Bytes lanes) noexcept {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(lanes)));
+}
+
+inline bool any(Bytes lanes) noexcept {
+    const auto bits = reinterpret_cast<__m256i>(lanes);
+    return !_mm256_testz_si256(bits, bits);
+}
+
+inline Bytes saturating_sub(Bytes a, Bytes b) noexcept {
+    return reinterpret_cast<Bytes>(_mm256_subs_epu8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+}
+
+inline Bytes min(Bytes a, Bytes b) noexcept {
+    return reinterpret_cast<Bytes>(_mm256_min_epu8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+}
+
+// The lanes of byte values below are not const: the compiler would then
+// make each again in a register for every block or token, three
+// instructions apiece, where it now takes them from memory as operands.
+
+// ASCII white space in two steps, by a byte shuffle that the baseline
+// lacks: the table holds, at each value of the low four bits, the one
+// white-space byte with them (space at 0, tab to carriage return at 9 to
+// 13) or 0xFF, which no byte below 0x80 equals. A byte is white space when
+// it equals its entry; the shuffle gives 0 for a byte with the top bit set.
+inline __m256i ascii_white_entries = {
+    static_cast<long long>(0xFFFFFFFFFFFFFF20), static_cast<long long>(0xFFFF0D0C0B0A09FF),
+    static_cast<long long>(0xFFFFFFFFFFFFFF20), static_cast<long long>(0xFFFF0D0C0B0A09FF)};
+
+inline Bytes ascii_white(Bytes bytes) noexcept {
+    const auto lanes = reinterpret_cast<__m256i>(bytes);
+    return reinterpret_cast<Bytes>(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(ascii_white_entries, lanes), lanes));
+}
+
+// How many digits digits_value takes at once: all that a plain token has.
+inline constexpr std::size_t digits_at_once = 19;
+
+struct DigitLanes {
+    __m256i zero_digits;  // "0" in every byte
+    __m256i above_nine;   // 0x76 in every byte
+    __m256i ten_one;      // 10, 1 in every pair of bytes
+    __m256i hundred_one;  // 100, 1 in every pair of words
+    __m256i ten_thousand_one;
+    __m256i hundred_million;  // 10^8 in every 64-bit lane
+};
+inline DigitLanes digit_lanes = {
+    {0x3030303030303030, 0x3030303030303030, 0x3030303030303030, 0x3030303030303030},
+    {0x7676767676767676, 0x7676767676767676, 0x7676767676767676, 0x7676767676767676},
+    {0x010A010A010A010A, 0x010A010A010A010A, 0x010A010A010A010A, 0x010A010A010A010A},
+    {0x0001006400010064, 0x0001006400010064, 0x0001006400010064, 0x0001006400010064},
+    {0x0001271000012710, 0x0001271000012710, 0x0001271000012710, 0x0001271000012710},
+    {100000000, 100000000, 100000000, 100000000},
+};
+
+// The value of the last `count` bytes, 0 to 19, of the 32 that end at `end`
+// as digits, or false when one of them is not a digit: all of them at once,
+// so that no length takes a branch of its own.
+inline bool digits_value(const char* end, std::size_t count, std::uint64_t& value) noexcept {
+    const DigitLanes& lanes = digit_lanes;
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
+    const __m256i mask =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digit_words::last_bytes_window<32>.data() + count));
+    // As in the sixteen-byte step; pairs take one multiply-add.
+    const __m256i values = _mm256_and_si256(_mm256_xor_si256(bytes, lanes.zero_digits), mask);
+    const int not_digits = _mm256_movemask_epi8(_mm256_adds_epu8(values, lanes.above_nine));
+    const __m256i pairs = _mm256_maddubs_epi16(values, lanes.ten_one);
+    const __m256i quads = _mm256_madd_epi16(pairs, lanes.hundred_one);
+    // Each half packs and adds on its own: octet 1 of the first half holds
+    // the digits before the last sixteen, octets 0 and 1 of the second half
+    // the last sixteen. Then in each 64-bit lane the octet of its low half
+    // times 10^8 plus that of its high half: the digits before the last
+    // sixteen (octet 0 of the first half is never a digit) and the last
+    // sixteen themselves.
+    const __m256i octets = _mm256_madd_epi16(_mm256_packs_epi32(quads, quads), lanes.ten_thousand_one);
+    const __m256i halves =
+        _mm256_add_epi64(_mm256_mul_epu32(octets, lanes.hundred_million), _mm256_srli_epi64(octets, 32));
+    const auto head = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(halves)));
+    const auto last = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(halves, 1)));
+    value = head * (digit_words::powers_of_ten[8] * digit_words::powers_of_ten[8]) + last;
+    return not_digits == 0;
+}
+
+}  // namespace sum64::lanes32
