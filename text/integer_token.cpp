@@ -1,3 +1,4 @@
+// Layer text/: includes base/ and text/ only.
 #include "text/integer_token.hpp"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Layer text/: includes base/ and text/ only.
 // Converting one token into a signed 64-bit integer, on bytes, base ten.
 #pragma once
 

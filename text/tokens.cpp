@@ -1,3 +1,4 @@
+// Layer text/: includes base/ and text/ only.
 #include "text/tokens.hpp"
 
 #include "text/white_space_bits.hpp"

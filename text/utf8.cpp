@@ -1,3 +1,4 @@
+// Layer text/: includes base/ and text/ only.
 #include "text/utf8.hpp"
 
 #include <array>

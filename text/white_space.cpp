@@ -1,3 +1,4 @@
+// Layer text/: includes base/ and text/ only.
 #include "text/white_space.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Layer text/: includes base/ and text/ only.
 // Closes the region that text/avx2/begin.hpp opened.
 #if defined(__clang__)
 #pragma clang attribute pop

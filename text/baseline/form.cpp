@@ -1,3 +1,4 @@
+// Layer text/: includes base/ and text/ only.
 // The form of the kernels for every machine: the generic kernels over
 // sixteen-byte lanes, built for the target of the whole program.
 #include <cstddef>
