@@ -11,7 +11,7 @@
 #include "diagnostics/report_settings.hpp"
 #include "diagnostics/stack_walk.hpp"
 #include "tests/reference/scripted_system.hpp"
-#include "tests/report_endings.hpp"
+#include "tests/support/report_endings.hpp"
 #include "streams/standard_streams.hpp"
 #include "base/fatal_failure.hpp"
 

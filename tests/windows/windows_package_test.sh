@@ -5,7 +5,7 @@
 # DLL beyond those of the system, carries its version and manifest, and sums
 # 3 and 4 under Wine.
 #
-#   tests/windows_package_test.sh BUILD_DIR VERSION OBJDUMP WINDRES RESIDENT.exe WINE_PREFIX
+#   tests/windows/windows_package_test.sh BUILD_DIR VERSION OBJDUMP WINDRES RESIDENT.exe WINE_PREFIX
 set -euo pipefail
 [ $# -eq 6 ] || { echo "usage: $0 BUILD_DIR VERSION OBJDUMP WINDRES RESIDENT.exe WINE_PREFIX" >&2; exit 2; }
 build=$(realpath "$1")

@@ -7,7 +7,7 @@
 # about in either, and the program unpacked from the package sums 3 and 4,
 # under the EMULATOR of a cross build.
 #
-#   tests/debian_package_test.sh BUILD_DIR VERSION [EMULATOR]
+#   tests/packages/debian_package_test.sh BUILD_DIR VERSION [EMULATOR]
 set -euo pipefail
 [ $# -ge 2 ] && [ $# -le 3 ] || { echo "usage: $0 BUILD_DIR VERSION [EMULATOR]" >&2; exit 2; }
 build=$(realpath "$1")

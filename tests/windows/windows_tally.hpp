@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "tests/end_to_end_cases.hpp"
-#include "tests/run_program_windows.hpp"
+#include "tests/support/end_to_end_cases.hpp"
+#include "tests/windows/run_program_windows.hpp"
 
 namespace sum64::windows_testing {
 

@@ -4,7 +4,7 @@
 # writes: the built program writes it for a real input, or, for the
 # last-resort texts that no input brings about, the program's source holds it.
 #
-#   tests/manual_page_test.sh PROGRAM MANUAL SOURCE_DIR
+#   tests/documents/manual_page_test.sh PROGRAM MANUAL SOURCE_DIR
 set -euo pipefail
 export LC_ALL=C.UTF-8
 here=$(dirname "$0")

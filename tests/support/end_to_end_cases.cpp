@@ -1,4 +1,4 @@
-#include "tests/end_to_end_cases.hpp"
+#include "tests/support/end_to_end_cases.hpp"
 
 #include <cstdio>
 

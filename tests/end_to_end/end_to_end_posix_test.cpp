@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "tests/end_to_end_cases.hpp"
-#include "tests/run_program_posix.hpp"
+#include "tests/support/end_to_end_cases.hpp"
+#include "tests/end_to_end/run_program_posix.hpp"
 
 namespace sum64 {
 namespace {

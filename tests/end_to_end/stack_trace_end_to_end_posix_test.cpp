@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/end_to_end_cases.hpp"
-#include "tests/report_endings.hpp"
-#include "tests/run_program_posix.hpp"
+#include "tests/support/end_to_end_cases.hpp"
+#include "tests/support/report_endings.hpp"
+#include "tests/end_to_end/run_program_posix.hpp"
 
 namespace sum64 {
 namespace {

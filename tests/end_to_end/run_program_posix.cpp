@@ -1,4 +1,4 @@
-#include "tests/run_program_posix.hpp"
+#include "tests/end_to_end/run_program_posix.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

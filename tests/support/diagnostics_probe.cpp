@@ -15,7 +15,7 @@
 #include "streams/system.hpp"
 #include "base/fatal_failure.hpp"
 #include "sum/main.hpp"
-#include "tests/refused_allocation.hpp"
+#include "tests/support/refused_allocation.hpp"
 
 namespace sum64 {
 namespace {

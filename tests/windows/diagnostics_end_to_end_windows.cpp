@@ -1,11 +1,11 @@
-#include "tests/diagnostics_end_to_end_windows.hpp"
+#include "tests/windows/diagnostics_end_to_end_windows.hpp"
 
 #include <optional>
 #include <string_view>
 
 #include "base/windows_api.hpp"
-#include "tests/end_to_end_cases.hpp"
-#include "tests/report_endings.hpp"
+#include "tests/support/end_to_end_cases.hpp"
+#include "tests/support/report_endings.hpp"
 
 namespace sum64::windows_testing {
 namespace {
@@ -93,7 +93,7 @@ void check_probe(Tally& tally, const std::wstring& probe) {
                                              std::pair{"fail-during-report-built", ""}}) {
         run_case(tally, mode, probe_run(mode, "x\n"),
                  {"",
-                  "failed at tests/diagnostics_probe.cpp:#:#:\n" + std::string(message_line) +
+                  "failed at tests/support/diagnostics_probe.cpp:#:#:\n" + std::string(message_line) +
                       "\nthread failed again while reporting a failure; aborting\n",
                   fail_fast_status});
     }

@@ -16,10 +16,10 @@
 #include "streams/stream_error.hpp"
 #include "streams/system.hpp"
 #include "base/windows_api.hpp"
-#include "tests/diagnostics_end_to_end_windows.hpp"
-#include "tests/end_to_end_cases.hpp"
-#include "tests/run_program_windows.hpp"
-#include "tests/windows_tally.hpp"
+#include "tests/windows/diagnostics_end_to_end_windows.hpp"
+#include "tests/support/end_to_end_cases.hpp"
+#include "tests/windows/run_program_windows.hpp"
+#include "tests/windows/windows_tally.hpp"
 
 namespace sum64 {
 namespace {

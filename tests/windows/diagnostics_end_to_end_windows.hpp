@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/windows_tally.hpp"
+#include "tests/windows/windows_tally.hpp"
 
 namespace sum64::windows_testing {
 

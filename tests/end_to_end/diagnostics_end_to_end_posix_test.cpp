@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "tests/end_to_end_cases.hpp"
-#include "tests/refused_allocation.hpp"
-#include "tests/report_endings.hpp"
-#include "tests/run_program_posix.hpp"
+#include "tests/support/end_to_end_cases.hpp"
+#include "tests/support/refused_allocation.hpp"
+#include "tests/support/report_endings.hpp"
+#include "tests/end_to_end/run_program_posix.hpp"
 
 namespace sum64 {
 namespace {
@@ -149,7 +149,7 @@ TEST(FailureDuringReport, WritesThreeLinesAndAbortsAtOnce) {
         SCOPED_TRACE(c.mode);
         for (const auto& value : {std::optional<std::string>(), std::optional<std::string>("full")}) {
             const Outcome outcome = run_probe(c.mode, "x\n", setting(value));
-            expect_errors(outcome, "failed at tests/diagnostics_probe.cpp:#:#:\n" + c.message_line +
+            expect_errors(outcome, "failed at tests/support/diagnostics_probe.cpp:#:#:\n" + c.message_line +
                                        "\nthread failed again while reporting a failure; aborting\n");
             EXPECT_EQ(outcome.output, "");
             expect_signal(outcome, SIGABRT);

@@ -5,7 +5,7 @@
 # system keeps them, /usr/lib/debug, in a mount namespace of the test's own,
 # so that the machine's own folder is left as it is.
 #
-#   tests/debug_package_trace_test.sh BUILD_DIR
+#   tests/packages/debug_package_trace_test.sh BUILD_DIR
 # Exits with 77 (skipped) where no mount namespace can be made.
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }

@@ -1,11 +1,11 @@
-#include "tests/report_endings.hpp"
+#include "tests/support/report_endings.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <utility>
 
-#include "tests/end_to_end_cases.hpp"
+#include "tests/support/end_to_end_cases.hpp"
 
 namespace sum64::end_to_end {
 namespace {

@@ -3,7 +3,7 @@
 # without SOURCE_DATE_EPOCH, give byte-identical packages. Only the program
 # and its packages are built, not the tests.
 #
-#   tests/reproducible_packages_test.sh SOURCE_DIR PRESET
+#   tests/packages/reproducible_packages_test.sh SOURCE_DIR PRESET
 # Exits with 77 (skipped) when SOURCE_DIR is not a git work tree.
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 SOURCE_DIR PRESET" >&2; exit 2; }

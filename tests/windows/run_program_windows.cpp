@@ -1,4 +1,4 @@
-#include "tests/run_program_windows.hpp"
+#include "tests/windows/run_program_windows.hpp"
 
 #include <stdexcept>
 #include <string_view>

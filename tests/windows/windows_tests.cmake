@@ -4,44 +4,44 @@
 set(windows_test_links -static)
 target_link_options(sum64_tests PRIVATE ${windows_test_links})
 
-add_executable(windows_driver windows_driver.cpp run_program_windows.cpp end_to_end_cases.cpp
-  diagnostics_end_to_end_windows.cpp report_endings.cpp)
+add_executable(windows_driver windows/windows_driver.cpp windows/run_program_windows.cpp support/end_to_end_cases.cpp
+  windows/diagnostics_end_to_end_windows.cpp support/report_endings.cpp)
 target_link_libraries(windows_driver PRIVATE sum64_core)
 target_compile_options(windows_driver PRIVATE -municode)
 target_link_options(windows_driver PRIVATE -municode ${windows_test_links})
 
 # Leads the diagnostics where the real program's input cannot.
-add_executable(sum64_diagnostics_probe diagnostics_probe.cpp)
+add_executable(sum64_diagnostics_probe support/diagnostics_probe.cpp)
 # Its main keeps a frame of its own, as the program's does, for the traces.
 target_compile_options(sum64_diagnostics_probe PRIVATE -fno-optimize-sibling-calls)
 target_link_libraries(sum64_diagnostics_probe PRIVATE sum64_core)
 target_link_options(sum64_diagnostics_probe PRIVATE ${windows_test_links})
 
-add_executable(wine_resident wine_resident.cpp)
+add_executable(wine_resident windows/wine_resident.cpp)
 target_link_options(wine_resident PRIVATE ${windows_test_links})
 
 set(wine_tools $<TARGET_FILE:sum64> $<TARGET_FILE:wine_resident>)
 # The unit tests in one run: a Wine start for each would cost more than them.
 add_test(NAME windows_unit_tests
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run_windows_unit_tests.sh $<TARGET_FILE:sum64_tests>
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_windows_unit_tests.sh $<TARGET_FILE:sum64_tests>
     $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-unit-tests)
 set_tests_properties(windows_unit_tests PROPERTIES TIMEOUT 600 LABELS unit)
 add_test(NAME windows_end_to_end
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run_windows_tests.sh ${wine_tools} $<TARGET_FILE:windows_driver>
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_windows_tests.sh ${wine_tools} $<TARGET_FILE:windows_driver>
     ${CMAKE_CURRENT_BINARY_DIR}/wine-end-to-end $<TARGET_FILE:sum64_diagnostics_probe>)
 add_test(NAME windows_console
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/console_tmux_test.sh ${wine_tools} ${CMAKE_CURRENT_BINARY_DIR}/wine-console)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_tmux_test.sh ${wine_tools} ${CMAKE_CURRENT_BINARY_DIR}/wine-console)
 add_test(NAME windows_stack_overflow
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_stack_overflow_test.sh $<TARGET_FILE:sum64_diagnostics_probe>
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_stack_overflow_test.sh $<TARGET_FILE:sum64_diagnostics_probe>
     $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-stack-overflow)
 
 # The debug-help library is never taken from beside the program.
-add_library(planted_library SHARED planted_library_windows.cpp)
+add_library(planted_library SHARED windows/planted_library_windows.cpp)
 set_target_properties(planted_library PROPERTIES PREFIX "" OUTPUT_NAME planted)
 target_include_directories(planted_library PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_options(planted_library PRIVATE ${windows_test_links})
 add_test(NAME windows_planted_library
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_planted_library_test.sh $<TARGET_FILE:sum64>
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_planted_library_test.sh $<TARGET_FILE:sum64>
     $<TARGET_FILE:planted_library> $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-planted-library)
 set_tests_properties(windows_end_to_end windows_console windows_stack_overflow windows_planted_library
   PROPERTIES TIMEOUT 300 LABELS process)
@@ -54,10 +54,10 @@ set_tests_properties(windows_console PROPERTIES RUN_SERIAL TRUE)
 
 # The zip holds the stripped program with its resources, its texts and notices.
 add_test(NAME windows_package
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_package_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION}
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_package_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION}
     ${CMAKE_OBJDUMP} ${CMAKE_RC_COMPILER} $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-package)
 set_tests_properties(windows_package PROPERTIES TIMEOUT 300 LABELS process)
 # Two builds from clean clones give the same zip.
 add_test(NAME windows_reproducible_package
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_packages_test.sh ${PROJECT_SOURCE_DIR} windows)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packages/reproducible_packages_test.sh ${PROJECT_SOURCE_DIR} windows)
 set_tests_properties(windows_reproducible_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS source_slow)

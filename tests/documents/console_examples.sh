@@ -3,12 +3,12 @@
 # compares what it prints (standard output and standard error as a terminal
 # shows them) with what the document shows, byte for byte.
 #
-#   tests/console_examples.sh PROGRAM DOCUMENT...            check
-#   tests/console_examples.sh --refresh PROGRAM DOCUMENT...  write the program's output into the documents
+#   tests/documents/console_examples.sh PROGRAM DOCUMENT...            check
+#   tests/documents/console_examples.sh --refresh PROGRAM DOCUMENT...  write the program's output into the documents
 #
 # An example is a line "$ COMMAND" followed by the lines it prints, inside a
 # ```console block of a Markdown file or an .EX/.EE block of a manual page.
-# The command runs in the shell of tests/example_shell.sh.
+# The command runs in the shell of tests/documents/example_shell.sh.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 source "$(dirname "$0")/roff_text.sh"
@@ -124,6 +124,6 @@ fi
 echo "console examples: $passed passed, $failed failed"
 if [ $failed -ne 0 ]; then
     echo "If the program's output changed on purpose, refresh the documents from the built program:" >&2
-    echo "  tests/console_examples.sh --refresh $program_argument $*" >&2
+    echo "  tests/documents/console_examples.sh --refresh $program_argument $*" >&2
     exit 1
 fi
