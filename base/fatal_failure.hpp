@@ -19,8 +19,7 @@ struct SourcePosition {
     std::uint32_t line;
     std::uint32_t column;
 
-    static constexpr SourcePosition current(
-        std::source_location here = std::source_location::current()) noexcept {
+    static constexpr SourcePosition current(std::source_location here = std::source_location::current()) noexcept {
         return {here.file_name(), here.line(), here.column()};
     }
 };

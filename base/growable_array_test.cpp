@@ -37,8 +37,8 @@ TEST(GrowableArray, TextSurvivesRefillsReleaseAndLaterGrowth) {
             text.extend(count);
         }
     };
-    for (const std::size_t until : {std::size_t{100}, std::size_t{3} << 20, (std::size_t{3} << 20) + 5,
-                                    std::size_t{9} << 20}) {
+    for (const std::size_t until :
+         {std::size_t{100}, std::size_t{3} << 20, (std::size_t{3} << 20) + 5, std::size_t{9} << 20}) {
         fill(until);
         text.release_unwritten_pages();
         ASSERT_EQ(text.size(), until);

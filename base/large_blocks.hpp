@@ -18,8 +18,7 @@ void* grow_block(void* block, std::size_t old_bytes, std::size_t kept_bytes, std
 // written next: their pages, and those of a stretch after them, are made
 // present at once rather than one fault at a time. The end of what is ready,
 // `needed` at least.
-std::size_t prepare_for_writing(void* block, std::size_t block_bytes, std::size_t written,
-                                std::size_t needed) noexcept;
+std::size_t prepare_for_writing(void* block, std::size_t block_bytes, std::size_t written, std::size_t needed) noexcept;
 
 // Gives back a block of `bytes` from grow_block.
 void free_block(void* block, std::size_t bytes) noexcept;

@@ -19,7 +19,6 @@ NTSTATUS NTAPI NtReadFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apc_routine
                           PIO_STATUS_BLOCK io_status, PVOID buffer, ULONG length, PLARGE_INTEGER byte_offset,
                           PULONG key);
 NTSTATUS NTAPI NtWriteFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apc_routine, PVOID apc_context,
-                           PIO_STATUS_BLOCK io_status, const void* buffer, ULONG length,
-                           PLARGE_INTEGER byte_offset, PULONG key);
-
+                           PIO_STATUS_BLOCK io_status, const void* buffer, ULONG length, PLARGE_INTEGER byte_offset,
+                           PULONG key);
 }

@@ -18,9 +18,11 @@ thread_local bool reporting = false;
     const NumberText line = NumberText::decimal(position.line);
     const NumberText column = NumberText::decimal(position.column);
     const std::string_view pieces[] = {
-        "failed at ", position.file, ":", line.view(), ":", column.view(), ":\n",
-        failure.is_fixed() ? failure.message() : std::string_view(), "\n",
-        "thread failed again while reporting a failure; aborting\n",
+        "failed at ", position.file,
+        ":",          line.view(),
+        ":",          column.view(),
+        ":\n",        failure.is_fixed() ? failure.message() : std::string_view(),
+        "\n",         "thread failed again while reporting a failure; aborting\n",
     };
     for (const std::string_view piece : pieces) {
         if (!write_to_standard_error(piece)) break;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "diagnostics/report_settings.hpp"
-#include "tests/reference/scripted_system.hpp"
 #include "streams/standard_streams.hpp"
+#include "tests/reference/scripted_system.hpp"
 
 namespace sum64 {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "diagnostics/thread_name.hpp"
-#include "tests/reference/scripted_system.hpp"
-#include "streams/standard_streams.hpp"
 #include "base/fatal_failure.hpp"
+#include "diagnostics/thread_name.hpp"
+#include "streams/standard_streams.hpp"
 #include "sum/main.hpp"
+#include "tests/reference/scripted_system.hpp"
 
 namespace sum64 {
 namespace {

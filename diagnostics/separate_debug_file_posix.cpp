@@ -195,9 +195,9 @@ bool find_separate_debug_file(std::span<char> path) noexcept {
     if (length <= 0 || static_cast<std::size_t>(length) >= program_path.size()) return false;
     const std::string_view program_file(program_path.data(), static_cast<std::size_t>(length));
     const std::string_view folder = program_file.substr(0, program_file.rfind('/') + 1);
-    for (const auto& [root, subfolder] : {std::pair{std::string_view(), std::string_view()},
-                                          std::pair{std::string_view(), std::string_view(".debug/")},
-                                          std::pair{debug_root, std::string_view()}}) {
+    for (const auto& [root, subfolder] :
+         {std::pair{std::string_view(), std::string_view()}, std::pair{std::string_view(), std::string_view(".debug/")},
+          std::pair{debug_root, std::string_view()}}) {
         PathText candidate(path);
         if (candidate.add(root).add(folder).add(subfolder).add(link).is_debug_file_of(id)) return true;
     }

@@ -110,7 +110,7 @@ bool set_up_handler_stack() noexcept {
 
 void install_stack_overflow_handler() noexcept {
     if (!record_stack_bounds() || !set_up_handler_stack()) return;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = on_segmentation_fault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     ::sigemptyset(&action.sa_mask);

@@ -3,8 +3,8 @@
 // with stack kept in reserve for it so it can still run once the thread's
 // stack is exhausted. It only watches: every exception goes on to the
 // system's own handling, which ends the process for a stack overflow.
-#include "diagnostics/stack_overflow.hpp"
 #include "base/windows_api.hpp"
+#include "diagnostics/stack_overflow.hpp"
 
 namespace sum64 {
 namespace {

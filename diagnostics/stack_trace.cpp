@@ -47,9 +47,7 @@ private:
 
 bool write_line(LineText& line) noexcept { return write_to_standard_error(line.view_with_line_feed()).has_value(); }
 
-void add_piece(const char* piece, std::size_t size, void* text) {
-    static_cast<LineText*>(text)->add({piece, size});
-}
+void add_piece(const char* piece, std::size_t size, void* text) { static_cast<LineText*>(text)->add({piece, size}); }
 
 // The readable form of a mangled name; the name as it is where it is none or
 // the demangler fails.
@@ -78,7 +76,8 @@ std::string_view repository_path(std::string_view file) noexcept {
 // Writes the frames of one return address, numbering on from `next_index`.
 class FrameWriter final : public CodeFrameTaker {
 public:
-    FrameWriter(std::size_t& next_index, std::uintptr_t address) noexcept : next_index_(next_index), address_(address) {}
+    FrameWriter(std::size_t& next_index, std::uintptr_t address) noexcept
+        : next_index_(next_index), address_(address) {}
 
     bool take(const CodeFrame& frame) noexcept override {
         ++taken_;

@@ -4,8 +4,8 @@
 // last error tells them apart.
 #include <string>
 
-#include "diagnostics/stack_trace_style.hpp"
 #include "base/windows_api.hpp"
+#include "diagnostics/stack_trace_style.hpp"
 
 namespace sum64 {
 
@@ -27,8 +27,8 @@ std::optional<std::string> read_stack_trace_setting() {
         value.resize(length);
     }
     // Unpaired surrogates become U+FFFD, which no exact setting contains.
-    const int size = WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), nullptr, 0,
-                                         nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<std::size_t>(size), '\0');
     (void)WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), text.data(), size, nullptr,
                               nullptr);

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/fatal_failure.hpp"
 #include "diagnostics/report_settings.hpp"
 #include "diagnostics/stack_walk.hpp"
+#include "streams/standard_streams.hpp"
 #include "tests/reference/scripted_system.hpp"
 #include "tests/support/report_endings.hpp"
-#include "streams/standard_streams.hpp"
-#include "base/fatal_failure.hpp"
 
 namespace sum64 {
 namespace {
@@ -70,7 +70,8 @@ std::vector<Frame> frames_of(const std::string& trace) {
     EXPECT_TRUE(frames.has_value()) << problem << "\n" << trace;
     std::vector<Frame> parsed;
     for (const auto& frame : frames.value_or(std::vector<end_to_end::TraceFrame>{})) {
-        parsed.push_back({static_cast<std::uintptr_t>(std::stoull(frame.address, nullptr, 16)), frame.name, frame.position});
+        parsed.push_back(
+            {static_cast<std::uintptr_t>(std::stoull(frame.address, nullptr, 16)), frame.name, frame.position});
     }
     return parsed;
 }
@@ -93,8 +94,8 @@ TEST(StackTrace, ShortTraceBeginsAtTheFailedCheck) {
     EXPECT_NE(frames[1].name.find("trace_of_a_failure"), std::string::npos) << trace;
     EXPECT_TRUE(frames[1].position.starts_with("diagnostics/stack_trace_test.cpp:")) << trace;
     EXPECT_EQ(trace.find("raise_fatal"), std::string::npos) << trace;
-    EXPECT_TRUE(trace.ends_with(
-        "\nnote: some frames are omitted; run with SUM64_STACK_TRACE=full to see every frame\n"));
+    EXPECT_TRUE(
+        trace.ends_with("\nnote: some frames are omitted; run with SUM64_STACK_TRACE=full to see every frame\n"));
 }
 
 TEST(StackTrace, FullTraceShowsTheReportingFramesToo) {
@@ -112,8 +113,8 @@ TEST(StackTrace, FullTraceShowsTheReportingFramesToo) {
 }
 
 TEST(StackTrace, LongNameIsCutWithinItsLine) {
-    const auto [trace, check_position] = trace_of_a_failure(
-        StackTraceStyle::short_trace, failing_check_with_a_long_name<LongName>);
+    const auto [trace, check_position] =
+        trace_of_a_failure(StackTraceStyle::short_trace, failing_check_with_a_long_name<LongName>);
     const std::vector<Frame> frames = frames_of(trace);
     ASSERT_GE(frames.size(), 2u) << trace;
     // The debug-help library names it without its return type or namespace.

@@ -15,8 +15,8 @@ namespace sum64 {
 // One frame of the code at an address: the function that holds it, or a call
 // inlined into that function. Views valid until the taker returns.
 struct CodeFrame {
-    std::string_view name;  // the symbol, possibly mangled; empty when unknown
-    std::string_view file;  // as the debug information names it; empty when unknown
+    std::string_view name;   // the symbol, possibly mangled; empty when unknown
+    std::string_view file;   // as the debug information names it; empty when unknown
     std::uint32_t line = 0;  // 0 when unknown
 };
 

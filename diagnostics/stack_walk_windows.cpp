@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "diagnostics/stack_walk.hpp"
 #include "base/windows_api.hpp"
+#include "diagnostics/stack_walk.hpp"
 
 namespace sum64 {
 namespace {
@@ -55,8 +55,8 @@ using SymAddrIncludeInlineTraceCall = DWORD(WINAPI*)(HANDLE process, DWORD64 add
 using SymQueryInlineTraceCall = BOOL(WINAPI*)(HANDLE process, DWORD64 start_address, DWORD start_context,
                                               DWORD64 start_return_address, DWORD64 address, LPDWORD context,
                                               LPDWORD frame_index);
-using SymFromInlineContextCall = BOOL(WINAPI*)(HANDLE process, DWORD64 address, ULONG context,
-                                               PDWORD64 displacement, SymbolInfo* symbol);
+using SymFromInlineContextCall = BOOL(WINAPI*)(HANDLE process, DWORD64 address, ULONG context, PDWORD64 displacement,
+                                               SymbolInfo* symbol);
 using SymGetLineFromInlineContextWCall = BOOL(WINAPI*)(HANDLE process, DWORD64 address, ULONG context,
                                                        DWORD64 module_base, PDWORD displacement, LineInfo* line);
 

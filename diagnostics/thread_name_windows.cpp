@@ -1,8 +1,8 @@
 // Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
 // Windows side of the thread's name: the description debuggers and crash
 // reports show. Looked up at run time, since older systems lack the call.
-#include "diagnostics/thread_name.hpp"
 #include "base/windows_api.hpp"
+#include "diagnostics/thread_name.hpp"
 
 namespace sum64 {
 namespace {

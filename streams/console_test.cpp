@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/reference/platform_codes.hpp"
-#include "tests/reference/scripted_system.hpp"
 #include "streams/standard_input.hpp"
 #include "streams/standard_streams.hpp"
 #include "streams/standard_write.hpp"
 #include "sum/main.hpp"
+#include "tests/reference/platform_codes.hpp"
+#include "tests/reference/scripted_system.hpp"
 
 namespace sum64 {
 namespace {
@@ -70,17 +70,24 @@ TEST_F(ConsoleReadTest, UnitsBecomeTheLine) {
     const std::u16string low = u"\xDE00";
     const std::vector<ReadCase> cases = {
         {"typed line", {{u"3 4\r\n"}}, "3 4\r\n"},
-        {"surrogate pair split across two reads", {{u"1 " + high}, {low + u" 2\r\n"}},
+        {"surrogate pair split across two reads",
+         {{u"1 " + high}, {low + u" 2\r\n"}},
          "1 " + std::string(grinning_face) + " 2\r\n"},
-        {"pair split, then an aborted read", {{u"1" + high}, {u"", true, operation_aborted}, {low + u"\r\n"}},
+        {"pair split, then an aborted read",
+         {{u"1" + high}, {u"", true, operation_aborted}, {low + u"\r\n"}},
          "1" + std::string(grinning_face) + "\r\n"},
         {"high surrogate last before the end", {{u"5 6" + high}}, "5 6"},
         {"high surrogate, then Ctrl-Z", {{high + u"\x1A"}}, ""},
         {"Ctrl-Z first", {{u"\x1A"}}, ""},
         {"Ctrl-Z after text, then Ctrl-Z", {{u"12 3\x1A"}, {u"\x1A"}}, "12 3"},
         {"Ctrl-Z after text, then Enter", {{u"12 3\x1A"}, {u"\r\n"}}, "12 3\r\n"},
-        {"Ctrl-Z not last", {{u"1\x1A" u"2 3\r\n"}}, "1\x1A" "2 3\r\n"},
-        {"aborted read with no unit", {{u"", true, operation_aborted}, {u"", true, operation_aborted}, {u"3 4\r\n"}},
+        {"Ctrl-Z not last",
+         {{u"1\x1A"
+           u"2 3\r\n"}},
+         "1\x1A"
+         "2 3\r\n"},
+        {"aborted read with no unit",
+         {{u"", true, operation_aborted}, {u"", true, operation_aborted}, {u"3 4\r\n"}},
          "3 4\r\n"},
         {"aborted read with units", {{u"7 8\r\n", true, operation_aborted}}, "7 8\r\n"},
         {"empty read", {{u""}, {u"3 4\r\n"}}, ""},
@@ -123,7 +130,10 @@ TEST_F(ConsoleReadTest, ReadOf4096UnitsFillsTheWholeBuffer) {
 TEST_F(ConsoleReadTest, UnpairedSurrogateIsInvalidData) {
     const std::vector<ReadCase> cases = {
         {"lone low surrogate", {{u"1 \xDC00 2\r\n"}}, ""},
-        {"high surrogate before a digit", {{u"1 \xD83D" u"2\r\n"}}, ""},
+        {"high surrogate before a digit",
+         {{u"1 \xD83D"
+           u"2\r\n"}},
+         ""},
         {"high surrogate ends a read, the next has no low one", {{u"1\xD83D"}, {u"2\r\n"}}, "1"},
     };
     for (const ReadCase& c : cases) {
@@ -205,8 +215,8 @@ TEST_F(ConsoleWriteTest, UnitsTheConsoleTookAreCountedAsBytes) {
         std::size_t bytes_taken;
     };
     const std::string face(grinning_face);
-    for (const Case& c : {Case{"请输入", 2, 6}, Case{face + "a", 2, 4}, Case{face + "a", 3, 5},
-                          Case{"a" + face, 2, 1}, Case{"ab\n", 0, 0}}) {
+    for (const Case& c : {Case{"请输入", 2, 6}, Case{face + "a", 2, 4}, Case{face + "a", 3, 5}, Case{"a" + face, 2, 1},
+                          Case{"ab\n", 0, 0}}) {
         system.output.write_limit = c.units_taken;
         const auto written = write(c.bytes);
         ASSERT_TRUE(written) << c.bytes;

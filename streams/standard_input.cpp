@@ -100,7 +100,7 @@ std::expected<std::string_view, StreamError> StandardInputReader::refill(System&
 }
 
 std::expected<std::size_t, StreamError> StandardInputReader::read_handle_bytes(System& system, Handle handle,
-                                                                            std::span<char> into) {
+                                                                               std::span<char> into) {
     const auto read = complete_transfer(system, [&] { return system.read_bytes(handle, into); });
     if (read) return *read;
     // A pipe whose writer has gone reads as ended.

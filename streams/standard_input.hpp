@@ -8,9 +8,9 @@
 #include <span>
 #include <string_view>
 
+#include "base/growable_array.hpp"
 #include "streams/stream_error.hpp"
 #include "streams/system.hpp"
-#include "base/growable_array.hpp"
 
 namespace sum64 {
 
@@ -33,7 +33,8 @@ private:
     // The bytes of one refill: in the line's spare room for a file or pipe,
     // in the buffer for a console.
     [[nodiscard]] std::expected<std::string_view, StreamError> refill(System& system, TextBuffer& line);
-    [[nodiscard]] std::expected<std::size_t, StreamError> read_handle_bytes(System& system, Handle handle, std::span<char> into);
+    [[nodiscard]] std::expected<std::size_t, StreamError> read_handle_bytes(System& system, Handle handle,
+                                                                            std::span<char> into);
     [[nodiscard]] std::expected<std::size_t, StreamError> read_console_units(System& system, Handle handle);
 
     char buffer_[buffer_size];

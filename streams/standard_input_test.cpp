@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "streams/standard_streams.hpp"
+#include "streams/stream_error.hpp"
 #include "tests/reference/platform_codes.hpp"
 #include "tests/reference/scripted_system.hpp"
-#include "streams/stream_error.hpp"
-#include "streams/standard_streams.hpp"
 
 namespace sum64 {
 namespace {
@@ -40,9 +40,14 @@ TEST_F(ReaderTest, TakesTheFirstLineWithItsLineFeed) {
         std::size_t count;
         std::string line;
     };
-    for (const Case& c : {Case{"", 0, ""}, Case{"3 4", 3, "3 4"}, Case{"3 4\r\n", 5, "3 4\r\n"},
-                          Case{"1 2\n3 4\n", 4, "1 2\n"}, Case{"\xEF\xBB\xBF" "1\n", 5, "\xEF\xBB\xBF" "1\n"},
-                          Case{"1 2\n\xFF\xFE", 4, "1 2\n"}, Case{std::string("\0\x01\n", 3), 3, std::string("\0\x01\n", 3)}}) {
+    for (const Case& c :
+         {Case{"", 0, ""}, Case{"3 4", 3, "3 4"}, Case{"3 4\r\n", 5, "3 4\r\n"}, Case{"1 2\n3 4\n", 4, "1 2\n"},
+          Case{"\xEF\xBB\xBF"
+               "1\n",
+               5,
+               "\xEF\xBB\xBF"
+               "1\n"},
+          Case{"1 2\n\xFF\xFE", 4, "1 2\n"}, Case{std::string("\0\x01\n", 3), 3, std::string("\0\x01\n", 3)}}) {
         reader = std::make_unique<StandardInputReader>();
         system.input.input = c.input;
         const auto [result, line] = read();
@@ -102,11 +107,15 @@ TEST_F(ReaderTest, BytesAfterTheLineFeedAreKeptForTheNextRead) {
 }
 
 TEST_F(ReaderTest, CharacterSplitBetweenRefillsIsJoined) {
-    system.input.input = "1\xE3\x80\x80" "2\xF0\x9F\x98\x80\n";
+    system.input.input =
+        "1\xE3\x80\x80"
+        "2\xF0\x9F\x98\x80\n";
     system.input.read_limit = 2;
     const auto [result, line] = read();
     ASSERT_TRUE(result);
-    EXPECT_EQ(line, "1\xE3\x80\x80" "2\xF0\x9F\x98\x80\n");
+    EXPECT_EQ(line,
+              "1\xE3\x80\x80"
+              "2\xF0\x9F\x98\x80\n");
 }
 
 TEST_F(ReaderTest, MalformedLineIsCutBackToItsLengthAtTheCall) {
@@ -118,7 +127,10 @@ TEST_F(ReaderTest, MalformedLineIsCutBackToItsLengthAtTheCall) {
     // and one whose bad byte shares a refill with the line feed and the next
     // line.
     for (const Case& c : {Case{"\xFF\n", 1}, Case{"\xC0\xAF", 1}, Case{"\xED\xA0\x80\n", 1}, Case{"1 2 \xE3\x80", 1},
-                          Case{"1 \xE3\x80" "A 2\n", 4}, Case{"1 2 \xE3\x80\n", 64}, Case{"\xE3\x80\xFF\n3 4\n", 64}}) {
+                          Case{"1 \xE3\x80"
+                               "A 2\n",
+                               4},
+                          Case{"1 2 \xE3\x80\n", 64}, Case{"\xE3\x80\xFF\n3 4\n", 64}}) {
         reader = std::make_unique<StandardInputReader>();
         system.input.input = c.input;
         system.input.read_limit = c.read_limit;

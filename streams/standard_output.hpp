@@ -18,7 +18,8 @@ public:
 
     // Collects the pieces and hands everything up to the last line feed to
     // the system; the first error of the pieces, and those after it are left.
-    [[nodiscard]] std::expected<void, StreamError> print(System& system, std::initializer_list<std::string_view> pieces);
+    [[nodiscard]] std::expected<void, StreamError> print(System& system,
+                                                         std::initializer_list<std::string_view> pieces);
     // Hands over what is still collected, once, ignoring errors; from then on
     // prints go straight to the system.
     void finish(System& system);

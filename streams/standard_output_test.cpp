@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "streams/standard_streams.hpp"
+#include "streams/stream_error.hpp"
 #include "tests/reference/platform_codes.hpp"
 #include "tests/reference/scripted_system.hpp"
-#include "streams/stream_error.hpp"
-#include "streams/standard_streams.hpp"
 
 namespace sum64 {
 namespace {

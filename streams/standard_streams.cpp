@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "base/fatal_failure.hpp"
 #include "streams/standard_input.hpp"
 #include "streams/standard_output.hpp"
 #include "streams/standard_write.hpp"
-#include "base/fatal_failure.hpp"
 
 namespace sum64 {
 namespace {

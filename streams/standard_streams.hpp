@@ -8,9 +8,9 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "base/growable_array.hpp"
 #include "streams/stream_error.hpp"
 #include "streams/system.hpp"
-#include "base/growable_array.hpp"
 
 namespace sum64 {
 

@@ -39,14 +39,14 @@ std::size_t bytes_of_units(std::string_view bytes, std::size_t units) noexcept {
 }
 
 [[nodiscard]] std::expected<std::size_t, StreamError> write_console_text(System& system, Handle handle,
-                                                           std::string_view bytes) {
+                                                                         std::string_view bytes) {
     const std::string_view taken = whole_characters(bytes, console_write_limit);
     std::array<char16_t, console_write_limit> units;
     const std::size_t count = system.utf8_to_utf16(taken, units);
     if (count == 0) {
-        return std::unexpected(StreamError::message(
-            StreamErrorKind::InvalidData,
-            "Windows stdio in console mode does not support writing non-UTF-8 byte sequences"));
+        return std::unexpected(
+            StreamError::message(StreamErrorKind::InvalidData,
+                                 "Windows stdio in console mode does not support writing non-UTF-8 byte sequences"));
     }
     const auto written =
         complete_transfer(system, [&] { return system.write_console(handle, std::span(units.data(), count)); });

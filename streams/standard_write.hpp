@@ -14,7 +14,7 @@ namespace sum64 {
 
 // One system write; the number of bytes the system took.
 [[nodiscard]] std::expected<std::size_t, StreamError> write_standard_handle(System& system, StandardStream stream,
-                                                              std::string_view bytes);
+                                                                            std::string_view bytes);
 
 // All of the bytes, unbuffered; stops at the first error. Takes no heap
 // memory, so the last-resort notices can use it.

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "tests/reference/scripted_system.hpp"
 #include "streams/stream_error.hpp"
+#include "tests/reference/scripted_system.hpp"
 
 namespace sum64 {
 namespace {

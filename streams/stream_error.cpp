@@ -11,13 +11,13 @@ namespace sum64 {
 namespace {
 
 constexpr std::array<std::string_view, 35> kind_names = {
-    "NotFound", "PermissionDenied", "ConnectionRefused", "ConnectionReset", "HostUnreachable",
-    "NetworkUnreachable", "ConnectionAborted", "NotConnected", "AddrInUse", "AddrNotAvailable",
-    "NetworkDown", "BrokenPipe", "AlreadyExists", "WouldBlock", "NotADirectory", "IsADirectory",
-    "DirectoryNotEmpty", "ReadOnlyFilesystem", "FilesystemLoop", "InvalidInput", "TimedOut",
-    "StorageFull", "NotSeekable", "QuotaExceeded", "FileTooLarge", "ResourceBusy", "Deadlock",
-    "CrossesDevices", "TooManyLinks", "InvalidFilename", "Unsupported", "OutOfMemory",
-    "InvalidData", "WriteZero", "Uncategorized",
+    "NotFound",           "PermissionDenied",  "ConnectionRefused",  "ConnectionReset", "HostUnreachable",
+    "NetworkUnreachable", "ConnectionAborted", "NotConnected",       "AddrInUse",       "AddrNotAvailable",
+    "NetworkDown",        "BrokenPipe",        "AlreadyExists",      "WouldBlock",      "NotADirectory",
+    "IsADirectory",       "DirectoryNotEmpty", "ReadOnlyFilesystem", "FilesystemLoop",  "InvalidInput",
+    "TimedOut",           "StorageFull",       "NotSeekable",        "QuotaExceeded",   "FileTooLarge",
+    "ResourceBusy",       "Deadlock",          "CrossesDevices",     "TooManyLinks",    "InvalidFilename",
+    "Unsupported",        "OutOfMemory",       "InvalidData",        "WriteZero",       "Uncategorized",
 };
 static_assert(kind_names.size() == std::to_underlying(StreamErrorKind::Uncategorized) + 1);
 
@@ -50,7 +50,7 @@ std::size_t length_without_trailing_white_space(std::string_view text) {
         std::size_t start = end - 1;
         while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
         const auto lead = static_cast<unsigned char>(text[start]);
-        char32_t code_point = end - start == 1 ? lead
+        char32_t code_point = end - start == 1   ? lead
                               : end - start == 2 ? lead & 0x1F
                               : end - start == 3 ? lead & 0x0F
                                                  : lead & 0x07;

@@ -12,13 +12,41 @@
 namespace sum64 {
 
 enum class StreamErrorKind {
-    NotFound, PermissionDenied, ConnectionRefused, ConnectionReset, HostUnreachable,
-    NetworkUnreachable, ConnectionAborted, NotConnected, AddrInUse, AddrNotAvailable,
-    NetworkDown, BrokenPipe, AlreadyExists, WouldBlock, NotADirectory, IsADirectory,
-    DirectoryNotEmpty, ReadOnlyFilesystem, FilesystemLoop, InvalidInput, TimedOut,
-    StorageFull, NotSeekable, QuotaExceeded, FileTooLarge, ResourceBusy, Deadlock,
-    CrossesDevices, TooManyLinks, InvalidFilename, Unsupported, OutOfMemory,
-    InvalidData, WriteZero, Uncategorized,
+    NotFound,
+    PermissionDenied,
+    ConnectionRefused,
+    ConnectionReset,
+    HostUnreachable,
+    NetworkUnreachable,
+    ConnectionAborted,
+    NotConnected,
+    AddrInUse,
+    AddrNotAvailable,
+    NetworkDown,
+    BrokenPipe,
+    AlreadyExists,
+    WouldBlock,
+    NotADirectory,
+    IsADirectory,
+    DirectoryNotEmpty,
+    ReadOnlyFilesystem,
+    FilesystemLoop,
+    InvalidInput,
+    TimedOut,
+    StorageFull,
+    NotSeekable,
+    QuotaExceeded,
+    FileTooLarge,
+    ResourceBusy,
+    Deadlock,
+    CrossesDevices,
+    TooManyLinks,
+    InvalidFilename,
+    Unsupported,
+    OutOfMemory,
+    InvalidData,
+    WriteZero,
+    Uncategorized,
 };
 
 std::string_view kind_name(StreamErrorKind kind) noexcept;
@@ -36,9 +64,7 @@ public:
     static StreamError message(StreamErrorKind kind, FixedText text) noexcept {
         return StreamError(kind, text.view(), 0);
     }
-    static StreamError os(OsErrorCode code) noexcept {
-        return StreamError(StreamErrorKind::Uncategorized, {}, code);
-    }
+    static StreamError os(OsErrorCode code) noexcept { return StreamError(StreamErrorKind::Uncategorized, {}, code); }
 
     bool is_os_error() const noexcept { return text_.empty(); }
     bool is_os_error(OsErrorCode code) const noexcept { return is_os_error() && code_ == code; }

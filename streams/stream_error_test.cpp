@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "tests/reference/platform_codes.hpp"
 #include "tests/reference/scripted_system.hpp"
 
@@ -21,7 +20,8 @@ TEST(StreamErrorRendering, OperatingSystemError) {
     ScriptedSystem system;
     system.error_texts[codes::broken_pipe] = "The pipe is being closed.\r\n";
     const auto error = StreamError::os(codes::broken_pipe);
-    EXPECT_EQ(render_plain(system, error), "The pipe is being closed. (os error " + std::to_string(codes::broken_pipe) + ")");
+    EXPECT_EQ(render_plain(system, error),
+              "The pipe is being closed. (os error " + std::to_string(codes::broken_pipe) + ")");
     EXPECT_EQ(render_detailed(system, error), "OsError { code: " + std::to_string(codes::broken_pipe) +
                                                   ", kind: BrokenPipe, message: \"The pipe is being closed.\" }");
 }

@@ -71,7 +71,8 @@ TEST(PosixSystem, WriteThatWouldBlockWaitsForRoom) {
         while (::read(pipe.read, drained, sizeof drained) > 0) {
         }
     });
-    const Transfer written = platform_system().write_bytes(Handle{static_cast<std::uintptr_t>(pipe.write)}, std::span("7\n", 2));
+    const Transfer written =
+        platform_system().write_bytes(Handle{static_cast<std::uintptr_t>(pipe.write)}, std::span("7\n", 2));
     reader.join();
     EXPECT_EQ(written.outcome, Transfer::Outcome::done);
     EXPECT_EQ(written.count, 2u);
@@ -95,7 +96,8 @@ TEST(PosixSystem, ClosedDescriptorIsTheInvalidHandleError) {
     const Transfer read = platform_system().read_bytes(Handle{static_cast<std::uintptr_t>(fd)}, buffer);
     EXPECT_EQ(read.outcome, Transfer::Outcome::failed);
     EXPECT_EQ(read.code, invalid_handle_error);
-    const Transfer written = platform_system().write_bytes(Handle{static_cast<std::uintptr_t>(fd)}, std::span("7\n", 2));
+    const Transfer written =
+        platform_system().write_bytes(Handle{static_cast<std::uintptr_t>(fd)}, std::span("7\n", 2));
     EXPECT_EQ(written.code, invalid_handle_error);
 }
 
@@ -105,7 +107,8 @@ TEST(PosixSystem, DescriptorOpenTheOtherWayIsAnError) {
     const int writing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     char buffer[4];
     const Transfer read = platform_system().read_bytes(Handle{static_cast<std::uintptr_t>(writing)}, buffer);
-    const Transfer written = platform_system().write_bytes(Handle{static_cast<std::uintptr_t>(reading)}, std::span("7\n", 2));
+    const Transfer written =
+        platform_system().write_bytes(Handle{static_cast<std::uintptr_t>(reading)}, std::span("7\n", 2));
     ::close(reading);
     ::close(writing);
     EXPECT_EQ(read.outcome, Transfer::Outcome::failed);

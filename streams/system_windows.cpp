@@ -8,16 +8,16 @@
 #include <string>
 #include <utility>
 
-#include "streams/system.hpp"
 #include "base/windows_api.hpp"
+#include "streams/system.hpp"
 
 namespace sum64 {
 namespace {
 
-constexpr OsErrorCode invalid_handle_code = 6;         // ERROR_INVALID_HANDLE
-constexpr DWORD ctrl_z_wakeup_mask = 1u << 0x1A;        // Ctrl-Z ends a console read
-constexpr DWORD nt_message_bit = 0x10000000;            // codes whose texts live in ntdll
-constexpr DWORD error_text_capacity = 2048;             // UTF-16 units
+constexpr OsErrorCode invalid_handle_code = 6;    // ERROR_INVALID_HANDLE
+constexpr DWORD ctrl_z_wakeup_mask = 1u << 0x1A;  // Ctrl-Z ends a console read
+constexpr DWORD nt_message_bit = 0x10000000;      // codes whose texts live in ntdll
+constexpr DWORD error_text_capacity = 2048;       // UTF-16 units
 constexpr NTSTATUS status_pending = 0x103;
 constexpr NTSTATUS status_end_of_file = static_cast<NTSTATUS>(0xC0000011);
 constexpr std::size_t transfer_limit = std::numeric_limits<ULONG>::max();
@@ -80,9 +80,8 @@ public:
 
     Transfer read_bytes(Handle handle, std::span<char> into) override {
         IO_STATUS_BLOCK io_status = unfinished_io_status();
-        const NTSTATUS status =
-            NtReadFile(native(handle), nullptr, nullptr, nullptr, &io_status, into.data(),
-                       static_cast<ULONG>(std::min(into.size(), transfer_limit)), nullptr, nullptr);
+        const NTSTATUS status = NtReadFile(native(handle), nullptr, nullptr, nullptr, &io_status, into.data(),
+                                           static_cast<ULONG>(std::min(into.size(), transfer_limit)), nullptr, nullptr);
         return finish_transfer(native(handle), status, io_status, true);
     }
 
@@ -103,8 +102,8 @@ public:
         DWORD units = 0;
         // Only the last error tells an aborted read from an empty one.
         SetLastError(0);
-        const BOOL succeeded = ReadConsoleW(native(handle), into.data(), static_cast<DWORD>(into.size()), &units,
-                                            &control);
+        const BOOL succeeded =
+            ReadConsoleW(native(handle), into.data(), static_cast<DWORD>(into.size()), &units, &control);
         const DWORD last_error = GetLastError();
         return {succeeded != 0, units, static_cast<OsErrorCode>(last_error)};
     }
@@ -121,8 +120,7 @@ public:
 
     std::size_t utf16_to_utf8(std::span<const char16_t> units, std::span<char> into) override {
         const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, reinterpret_cast<LPCWCH>(units.data()),
-                                              as_int(units.size()), into.data(), as_int(into.size()), nullptr,
-                                              nullptr);
+                                              as_int(units.size()), into.data(), as_int(into.size()), nullptr, nullptr);
         return static_cast<std::size_t>(std::max(bytes, 0));
     }
 
@@ -144,8 +142,8 @@ public:
             }
         }
         char16_t text[error_text_capacity];
-        const DWORD units = FormatMessageW(flags, module, looked_up, 0, reinterpret_cast<LPWSTR>(text),
-                                           error_text_capacity, nullptr);
+        const DWORD units =
+            FormatMessageW(flags, module, looked_up, 0, reinterpret_cast<LPWSTR>(text), error_text_capacity, nullptr);
         if (units == 0) {
             const DWORD reason = GetLastError();
             return error_text_fallback(looked_up, "error " + std::to_string(static_cast<OsErrorCode>(reason)));

@@ -26,8 +26,9 @@ TEST(WindowsSystem, UnknownCodeHasTheFallbackText) {
 TEST(WindowsSystem, ConversionsRefuseWhatIsNotWellFormed) {
     System& system = platform_system();
     char bytes[16];
-    for (const std::u16string& units : {std::u16string(u"\xDC00" u"a"), std::u16string(u"a\xD800"),
-                                       std::u16string(u"\xDE00\xD83D")}) {
+    for (const std::u16string& units : {std::u16string(u"\xDC00"
+                                                       u"a"),
+                                        std::u16string(u"a\xD800"), std::u16string(u"\xDE00\xD83D")}) {
         EXPECT_EQ(system.utf16_to_utf8(units, bytes), 0u);
     }
     const std::size_t face = system.utf16_to_utf8(std::u16string(u"\xD83D\xDE00"), bytes);

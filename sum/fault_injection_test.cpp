@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/reference/platform_codes.hpp"
-#include "tests/reference/scripted_system.hpp"
 #include "streams/stream_error.hpp"
+#include "tests/reference/platform_codes.hpp"
 #include "tests/reference/run_reference.hpp"
 #include "tests/reference/scripted_run.hpp"
+#include "tests/reference/scripted_system.hpp"
 
 namespace sum64 {
 namespace {
@@ -28,11 +28,10 @@ using Call = ScriptedSystem::Call;
 
 enum class Fault { invalid_handle, broken_pipe, other_error, zero_bytes, part_of_the_bytes, interrupted, pending };
 
-constexpr std::array all_faults = {Fault::invalid_handle, Fault::broken_pipe,       Fault::other_error,
-                                   Fault::zero_bytes,     Fault::part_of_the_bytes, Fault::interrupted,
-                                   Fault::pending};
+constexpr std::array all_faults = {Fault::invalid_handle,    Fault::broken_pipe, Fault::other_error, Fault::zero_bytes,
+                                   Fault::part_of_the_bytes, Fault::interrupted, Fault::pending};
 
-constexpr std::string_view fault_names[] = {"invalid handle", "broken pipe",  "other error", "zero bytes",
+constexpr std::string_view fault_names[] = {"invalid handle",    "broken pipe", "other error", "zero bytes",
                                             "part of the bytes", "interrupted", "pending"};
 constexpr std::string_view call_names[] = {"standard_handle", "is_console",   "read_bytes",
                                            "write_bytes",     "read_console", "write_console"};
@@ -42,7 +41,9 @@ bool is_error(Fault fault) {
 }
 
 OsErrorCode code_of(Fault fault) {
-    return fault == Fault::invalid_handle ? invalid_handle_error : fault == Fault::broken_pipe ? codes::broken_pipe : codes::of_no_kind;
+    return fault == Fault::invalid_handle ? invalid_handle_error
+           : fault == Fault::broken_pipe  ? codes::broken_pipe
+                                          : codes::of_no_kind;
 }
 
 Transfer answer(Fault fault, std::size_t asked) {
@@ -88,14 +89,16 @@ Expected ended_at_once() { return {std::nullopt, "", only(ExpectedErrors::Shape:
 Expected from_rules(std::string_view input) {
     const reference::RunOutcome outcome = reference::expected_run(input);
     const bool failed = outcome.failure != FailurePoint::none;
-    return {outcome.status, outcome.output,
-            {failed ? ExpectedErrors::Shape::report : ExpectedErrors::Shape::nothing, outcome.failure,
-             outcome.message, failed}};
+    return {outcome.status,
+            outcome.output,
+            {failed ? ExpectedErrors::Shape::report : ExpectedErrors::Shape::nothing, outcome.failure, outcome.message,
+             failed}};
 }
 
 Expected read_failure(OsErrorCode code, std::string_view kind) {
     const std::string number = std::to_string(code);
-    return {101, "",
+    return {101,
+            "",
             {ExpectedErrors::Shape::report, FailurePoint::read,
              ": OsError { code: " + number + ", kind: " + std::string(kind) + ", message: \"error " + number + "\" }",
              true}};
@@ -150,12 +153,12 @@ Expected expected_with_fault(const std::string& input, const std::vector<Scripte
         if (fault == Fault::pending) return ended_at_once();
         // A missing standard output takes everything.
         if (fault == Fault::invalid_handle) return {0, "", only(ExpectedErrors::Shape::nothing)};
-        const std::string error = fault == Fault::zero_bytes
-                                      ? "failed to write the buffered data"
-                                      : "error " + std::to_string(code_of(fault)) + " (os error " +
-                                            std::to_string(code_of(fault)) + ")";
+        const std::string error = fault == Fault::zero_bytes ? "failed to write the buffered data"
+                                                             : "error " + std::to_string(code_of(fault)) +
+                                                                   " (os error " + std::to_string(code_of(fault)) + ")";
         // The line stays collected, and the exit clean-up hands it over.
-        return {101, from_rules(input).output,
+        return {101,
+                from_rules(input).output,
                 {ExpectedErrors::Shape::report, FailurePoint::print, "failed printing to stdout: " + error, true}};
     }
     case StandardStream::error: {
@@ -194,8 +197,8 @@ TEST(FaultInjection, EveryCallFailingEachWay) {
                 for (const Fault fault : all_faults) {
                     if (!can_fail(calls[faulted].call, fault)) continue;
                     SCOPED_TRACE("call " + std::to_string(faulted) + " (" +
-                                 std::string(call_names[static_cast<int>(calls[faulted].call)]) + "): " +
-                                 std::string(fault_names[static_cast<int>(fault)]));
+                                 std::string(call_names[static_cast<int>(calls[faulted].call)]) +
+                                 "): " + std::string(fault_names[static_cast<int>(fault)]));
                     ScriptedSystem system = system_for(setup, scenario.input);
                     system.fault = [&](std::size_t number, Call) -> std::optional<Transfer> {
                         if (number != faulted) return std::nullopt;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/fatal_failure.hpp"
+#include "base/growable_array.hpp"
 #include "base/number_text.hpp"
 #include "diagnostics/report_ending.hpp"
 #include "diagnostics/report_guard.hpp"
@@ -15,8 +17,6 @@
 #include "diagnostics/stack_overflow.hpp"
 #include "diagnostics/thread_name.hpp"
 #include "streams/standard_streams.hpp"
-#include "base/fatal_failure.hpp"
-#include "base/growable_array.hpp"
 #include "text/integer_token.hpp"
 #include "text/token_values.hpp"
 
@@ -48,8 +48,8 @@ void write_failure_report(const FatalFailure& failure) {
     const NumberText line = NumberText::decimal(position.line);
     const NumberText column = NumberText::decimal(position.column);
     const std::array<std::string_view, 12> pieces = {
-        "\n",   "thread '", current_thread_name(), "' failed at ", position.file, ":", line.view(), ":", column.view(),
-        ":\n", failure.message(), "\n",
+        "\n",        "thread '", current_thread_name(), "' failed at ", position.file,     ":",
+        line.view(), ":",        column.view(),         ":\n",          failure.message(), "\n",
     };
 
     std::size_t length = 0;

@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "base/fatal_failure.hpp"
 #include "diagnostics/report_settings.hpp"
 #include "diagnostics/thread_name.hpp"
+#include "streams/standard_streams.hpp"
+#include "streams/stream_error.hpp"
 #include "tests/reference/platform_codes.hpp"
 #include "tests/reference/scripted_system.hpp"
-#include "streams/stream_error.hpp"
-#include "streams/standard_streams.hpp"
-#include "base/fatal_failure.hpp"
 
 namespace sum64 {
 namespace {
@@ -104,8 +104,8 @@ TEST_F(RunTest, PrintFailureIsReportedAndTheLineGetsOneMoreTry) {
     EXPECT_EQ(process_entry(), 101);
     EXPECT_EQ(system.writes_to(StandardStream::output), 2u);
     EXPECT_TRUE(system.error.written.starts_with("\nthread 'main' failed at streams/standard_streams.cpp:"));
-    EXPECT_TRUE(system.error.written.ends_with(
-        ":\nfailed printing to stdout: Broken pipe (os error " + std::to_string(codes::broken_pipe) + ")\n"));
+    EXPECT_TRUE(system.error.written.ends_with(":\nfailed printing to stdout: Broken pipe (os error " +
+                                               std::to_string(codes::broken_pipe) + ")\n"));
 }
 
 TEST_F(RunTest, ReadFailureMessageBeginsWithColon) {

@@ -21,7 +21,8 @@ TEST(DigitWords, ThreeDigitsAreTheLastBytesWhenAllAreDigits) {
                         const std::string digits = word.substr(4 - count);
                         const bool all_digits = digits.find_first_not_of("0123456789") == std::string::npos;
                         std::uint64_t value = 0;
-                        ASSERT_EQ(three_digits_value(word.data() + 4, count, value), all_digits) << word << " " << count;
+                        ASSERT_EQ(three_digits_value(word.data() + 4, count, value), all_digits)
+                            << word << " " << count;
                         if (all_digits) {
                             ASSERT_EQ(value, std::stoull(digits)) << word << " " << count;
                         }

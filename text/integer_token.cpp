@@ -28,7 +28,8 @@ std::optional<std::uint64_t> long_digits_value(const char* p, std::size_t count)
     const std::size_t second_count = second_end - 8;
     const std::size_t third_count = count - second_end;
     const auto first = digit_values(load_in_reading_order<std::uint64_t>(p), last_bytes[8]);
-    const auto second = digit_values(load_in_reading_order<std::uint64_t>(p + second_end - 8), last_bytes[second_count]);
+    const auto second =
+        digit_values(load_in_reading_order<std::uint64_t>(p + second_end - 8), last_bytes[second_count]);
     const auto third = digit_values(load_in_reading_order<std::uint64_t>(p + count - 8), last_bytes[third_count]);
     if ((not_digits(first) | not_digits(second) | not_digits(third)) != 0) return std::nullopt;
     const std::uint64_t head = eight_digits_value(first) * powers_of_ten[second_count] + eight_digits_value(second);
@@ -52,7 +53,8 @@ std::uint64_t short_digits_word(const char* p, std::size_t count) noexcept {
 
 // The value of 1 to 19 digit bytes, or InvalidDigit. All digits are judged
 // together, which is exact wherever the order of the tests cannot show.
-[[nodiscard]] std::expected<std::uint64_t, IntegerParseError> untested_value(const char* p, std::size_t count) noexcept {
+[[nodiscard]] std::expected<std::uint64_t, IntegerParseError> untested_value(const char* p,
+                                                                             std::size_t count) noexcept {
     if (count < 8) {
         const std::uint64_t values = digit_values(short_digits_word(p, count), last_bytes[count]);
         if (not_digits(values) != 0) return fail(IntegerParseErrorKind::InvalidDigit);
@@ -66,15 +68,14 @@ std::uint64_t short_digits_word(const char* p, std::size_t count) noexcept {
 // From the 20th digit on, every byte takes the digit test, then the range
 // tests, building towards the sign from the value so far.
 [[nodiscard]] std::expected<std::int64_t, IntegerParseError> continue_tested(std::int64_t value, std::string_view rest,
-                                                               bool negative) noexcept {
+                                                                             bool negative) noexcept {
     const auto overflow = negative ? IntegerParseErrorKind::NegOverflow : IntegerParseErrorKind::PosOverflow;
     for (const char byte : rest) {
         const unsigned digit = static_cast<unsigned char>(byte) - unsigned{'0'};
         if (digit > 9) return fail(IntegerParseErrorKind::InvalidDigit);
         if (__builtin_mul_overflow(value, 10, &value)) return fail(overflow);
-        const bool out_of_range = negative
-                                      ? __builtin_sub_overflow(value, static_cast<std::int64_t>(digit), &value)
-                                      : __builtin_add_overflow(value, static_cast<std::int64_t>(digit), &value);
+        const bool out_of_range = negative ? __builtin_sub_overflow(value, static_cast<std::int64_t>(digit), &value)
+                                           : __builtin_add_overflow(value, static_cast<std::int64_t>(digit), &value);
         if (out_of_range) return fail(overflow);
     }
     return value;
@@ -110,7 +111,8 @@ std::expected<std::int64_t, IntegerParseError> parse_integer_token(std::string_v
     if (!head) return std::unexpected(head.error());
     if (digits.size() > untested_digits) {
         const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-        if (*head > limit) return fail(negative ? IntegerParseErrorKind::NegOverflow : IntegerParseErrorKind::PosOverflow);
+        if (*head > limit)
+            return fail(negative ? IntegerParseErrorKind::NegOverflow : IntegerParseErrorKind::PosOverflow);
     }
     const auto value = negative ? static_cast<std::int64_t>(0 - *head) : static_cast<std::int64_t>(*head);
     if (digits.size() > digits_in_word) return continue_tested(value, digits.substr(digits_in_word), negative);

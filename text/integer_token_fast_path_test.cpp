@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "text/integer_token.hpp"
 #include "tests/reference/integer_reference.hpp"
+#include "text/integer_token.hpp"
 
 namespace sum64 {
 namespace {
@@ -35,7 +35,8 @@ void expect_same(const std::string& token) {
 // Bytes that sit next to the digits in value or differ from one in a single
 // bit: they catch a carry or borrow leaking between the bytes of a word.
 const std::vector<char> near_digits = {
-    '/', ':', ' ', '+', '-', '\0', '\x10', '\x19', '\x3F', '\x7F', '\x80', '\xB0', '\xB9', '\xF0', '\xF9', '\xFA', '\xFF',
+    '/',    ':',    ' ',    '+',    '-',    '\0',   '\x10', '\x19', '\x3F',
+    '\x7F', '\x80', '\xB0', '\xB9', '\xF0', '\xF9', '\xFA', '\xFF',
 };
 
 TEST(IntegerTokenFastPath, EveryLengthOfDigitsWithAndWithoutSign) {
@@ -67,11 +68,11 @@ TEST(IntegerTokenFastPath, ANonDigitAtEveryPosition) {
 
 TEST(IntegerTokenFastPath, ValuesAtTheEdgesOfTheRange) {
     const std::vector<std::string> edges = {
-        "9223372036854775807", "9223372036854775808", "9223372036854775806", "9223372036854775809",
-        "9223372036854775810", "9999999999999999999", "10000000000000000000", "18446744073709551615",
-        "18446744073709551616", "999999999999999999", "1000000000000000000", "999999999999999",
-        "1000000000000000", "9999999999999999", "99999999999999999", "922337203685477580",
-        "922337203685477581", "92233720368547758070", "99999999999999999999",
+        "9223372036854775807",  "9223372036854775808",  "9223372036854775806",  "9223372036854775809",
+        "9223372036854775810",  "9999999999999999999",  "10000000000000000000", "18446744073709551615",
+        "18446744073709551616", "999999999999999999",   "1000000000000000000",  "999999999999999",
+        "1000000000000000",     "9999999999999999",     "99999999999999999",    "922337203685477580",
+        "922337203685477581",   "92233720368547758070", "99999999999999999999",
     };
     for (const std::string& edge : edges) {
         for (const std::string zeros : {"", "0", "0000000", "00000000000000000000"}) {
@@ -85,8 +86,8 @@ TEST(IntegerTokenFastPath, ValuesAtTheEdgesOfTheRange) {
 }
 
 TEST(IntegerTokenFastPath, TokensThatAreNotNumbers) {
-    for (const std::string token : {"", "+", "-", "++1", "+-1", "-+1", "1-", "1+", "--", "0x10", "1e3", "1.5",
-                                    "1_000", " 1", "1 ", "\xEF\xBC\x91", "12\xD9\xA3"}) {
+    for (const std::string token : {"", "+", "-", "++1", "+-1", "-+1", "1-", "1+", "--", "0x10", "1e3", "1.5", "1_000",
+                                    " 1", "1 ", "\xEF\xBC\x91", "12\xD9\xA3"}) {
         expect_same(token);
     }
 }

@@ -68,8 +68,13 @@ TEST(ParseIntegerToken, Table) {
         {"0x10", error(Kind::InvalidDigit)},
         {"\xEF\xBC\x91\xEF\xBC\x92", error(Kind::InvalidDigit)},
         {"\xD9\xA3", error(Kind::InvalidDigit)},
-        {std::string("1\0" "2", 3), error(Kind::InvalidDigit)},
-        {"1\x07" "2", error(Kind::InvalidDigit)},
+        {std::string("1\0"
+                     "2",
+                     3),
+         error(Kind::InvalidDigit)},
+        {"1\x07"
+         "2",
+         error(Kind::InvalidDigit)},
         {" 1", error(Kind::InvalidDigit)},
         {"/", error(Kind::InvalidDigit)},
         {":", error(Kind::InvalidDigit)},

@@ -63,21 +63,68 @@ void expect_same(const std::string& line) {
 // Tokens where the word arithmetic could go wrong: each length's edges, the
 // range's edges, signs, and bytes next to the digits.
 const std::vector<std::string> edge_tokens = {
-    "0", "7", "-0", "+0", "-7", "+7", "+", "-", "--1", "+-1", "1-", "1+", "x", "1x", "x1", "/", ":",
-    "99999999", "100000000", "-12345678", "123456789", "9999999999999999", "12345678901234567",
-    "999999999999999999", "1000000000000000000", "9223372036854775807", "9223372036854775808",
-    "-9223372036854775808", "-9223372036854775809", "+9223372036854775807", "9999999999999999999",
-    "10000000000000000000", "18446744073709551616", "00000000000000000000000000042", "-0000000000000000000001",
-    "1234567890123456789x", "123456789012345678x", "12345678901234567/", "1234567:", "١٢", "１２",
-    "9\xC2\xA1", "\xE2\x80\x8B" "5",
+    "0",
+    "7",
+    "-0",
+    "+0",
+    "-7",
+    "+7",
+    "+",
+    "-",
+    "--1",
+    "+-1",
+    "1-",
+    "1+",
+    "x",
+    "1x",
+    "x1",
+    "/",
+    ":",
+    "99999999",
+    "100000000",
+    "-12345678",
+    "123456789",
+    "9999999999999999",
+    "12345678901234567",
+    "999999999999999999",
+    "1000000000000000000",
+    "9223372036854775807",
+    "9223372036854775808",
+    "-9223372036854775808",
+    "-9223372036854775809",
+    "+9223372036854775807",
+    "9999999999999999999",
+    "10000000000000000000",
+    "18446744073709551616",
+    "00000000000000000000000000042",
+    "-0000000000000000000001",
+    "1234567890123456789x",
+    "123456789012345678x",
+    "12345678901234567/",
+    "1234567:",
+    "١٢",
+    "１２",
+    "9\xC2\xA1",
+    "\xE2\x80\x8B"
+    "5",
 };
-const std::vector<std::string> separators = {" ", "\t", "\n", "\r\n", "  ", "\xE3\x80\x80", "\xC2\xA0",
-                                             "\xE2\x80\xA8", "\xC2\x85", "\xE1\x9A\x80", " \xE2\x80\x8A "};
+const std::vector<std::string> separators = {" ",
+                                             "\t",
+                                             "\n",
+                                             "\r\n",
+                                             "  ",
+                                             "\xE3\x80\x80",
+                                             "\xC2\xA0",
+                                             "\xE2\x80\xA8",
+                                             "\xC2\x85",
+                                             "\xE1\x9A\x80",
+                                             " \xE2\x80\x8A "};
 
 TEST(TokenValues, EveryEdgeTokenAtEveryPlaceOfABlock) {
     for (const std::string& token : edge_tokens) {
         for (std::size_t before = 0; before <= 140; ++before) {
-            const std::string lead(before % 2 == 0 ? std::string(before, ' ') : std::string(before, '1').replace(before - 1, 1, " "));
+            const std::string lead(before % 2 == 0 ? std::string(before, ' ')
+                                                   : std::string(before, '1').replace(before - 1, 1, " "));
             expect_same(lead + token);
             expect_same(lead + token + " 5");
             expect_same(lead + token + "\xE3\x80\x80" + std::string(before % 70, '3'));
@@ -147,7 +194,6 @@ TEST(TokenValues, ValuesBeforeTheFailingTokenAreKept) {
                   (std::vector<std::int64_t>{1, 2, 3}));
     }
 }
-
 
 }  // namespace
 }  // namespace sum64

@@ -23,10 +23,26 @@ TEST(SplitTokens, CutsAtEveryWhiteSpaceCodePoint) {
     const std::vector<SplitCase> cases = {
         {"3 4\n", {"3", "4"}},
         {"3 4\r\n", {"3", "4"}},
-        {"\xE3\x80\x80" "12\xC2\xA0" "34\t56 \r\n", {"12", "34", "56"}},
-        {"1\xC2\x85" "2\xE2\x80\xA8" "3\xE2\x81\x9F" "4", {"1", "2", "3", "4"}},
-        {"1\xE1\x9A\x80" "2\xE2\x80\x80" "3\xE2\x80\x8A" "4\xE2\x80\xA9" "5\xE2\x80\xAF" "6", {"1", "2", "3", "4", "5", "6"}},
-        {"1\x0B" "2\x0C" "3", {"1", "2", "3"}},
+        {"\xE3\x80\x80"
+         "12\xC2\xA0"
+         "34\t56 \r\n",
+         {"12", "34", "56"}},
+        {"1\xC2\x85"
+         "2\xE2\x80\xA8"
+         "3\xE2\x81\x9F"
+         "4",
+         {"1", "2", "3", "4"}},
+        {"1\xE1\x9A\x80"
+         "2\xE2\x80\x80"
+         "3\xE2\x80\x8A"
+         "4\xE2\x80\xA9"
+         "5\xE2\x80\xAF"
+         "6",
+         {"1", "2", "3", "4", "5", "6"}},
+        {"1\x0B"
+         "2\x0C"
+         "3",
+         {"1", "2", "3"}},
         {"1   \t\t2", {"1", "2"}},
         {"", {}},
         {"\n", {}},
@@ -38,19 +54,44 @@ TEST(SplitTokens, CutsAtEveryWhiteSpaceCodePoint) {
 
 TEST(SplitTokens, LookAlikesStayInsideTokens) {
     const std::vector<SplitCase> cases = {
-        {"1\xE2\x80\x8B" "2", {"1\xE2\x80\x8B" "2"}},              // U+200B
-        {"\xEF\xBB\xBF" "1 2", {"\xEF\xBB\xBF" "1", "2"}},         // U+FEFF
-        {"1\xE1\xA0\x8E" "2", {"1\xE1\xA0\x8E" "2"}},              // U+180E
-        {"1\xE2\x81\xA0" "2", {"1\xE2\x81\xA0" "2"}},              // U+2060
-        {"1\x1C" "2\x1F" "3", {"1\x1C" "2\x1F" "3"}},
-        {"1\xC2\x84" "2\xC2\xA1" "3", {"1\xC2\x84" "2\xC2\xA1" "3"}},
+        {"1\xE2\x80\x8B"
+         "2",
+         {"1\xE2\x80\x8B"
+          "2"}},  // U+200B
+        {"\xEF\xBB\xBF"
+         "1 2",
+         {"\xEF\xBB\xBF"
+          "1",
+          "2"}},  // U+FEFF
+        {"1\xE1\xA0\x8E"
+         "2",
+         {"1\xE1\xA0\x8E"
+          "2"}},  // U+180E
+        {"1\xE2\x81\xA0"
+         "2",
+         {"1\xE2\x81\xA0"
+          "2"}},  // U+2060
+        {"1\x1C"
+         "2\x1F"
+         "3",
+         {"1\x1C"
+          "2\x1F"
+          "3"}},
+        {"1\xC2\x84"
+         "2\xC2\xA1"
+         "3",
+         {"1\xC2\x84"
+          "2\xC2\xA1"
+          "3"}},
         {"\xE2\x80\x8B", {"\xE2\x80\x8B"}},
     };
     for (const auto& [line, tokens] : cases) EXPECT_EQ(tokens_of(line), tokens) << line;
 }
 
 TEST(SplitTokens, TokensAreViewsIntoTheLine) {
-    const std::string line = "  12345678901234567890 ab\xE3\x80\x80" "c";
+    const std::string line =
+        "  12345678901234567890 ab\xE3\x80\x80"
+        "c";
     std::vector<std::string_view> views;
     for (const std::string_view token : split_tokens(line)) views.push_back(token);
     ASSERT_EQ(views.size(), 3u);

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "text/utf8.hpp"
 #include "tests/reference/utf8_reference.hpp"
+#include "text/utf8.hpp"
 
 namespace sum64 {
 namespace {
@@ -55,8 +55,7 @@ Sweep sweep(std::size_t length, std::uint32_t first, std::uint32_t last, std::in
         result.well_formed += valid;
         for (auto& [placement, text] : texts) {
             std::copy_n(bytes, length, text.begin() + static_cast<std::ptrdiff_t>(placement.before));
-            if (is_well_formed_utf8(std::string_view(text.data(), text.size())) != valid &&
-                result.differences++ == 0) {
+            if (is_well_formed_utf8(std::string_view(text.data(), text.size())) != valid && result.differences++ == 0) {
                 result.first_difference = static_cast<std::uint32_t>(value);
                 result.first_difference_before = placement.before;
             }
@@ -70,11 +69,11 @@ TEST(Utf8CheckExhaustive, EverySequenceOfOneToThreeBytes) {
     // (U+0800..U+FFFF less the 2048 surrogates).
     const std::size_t well_formed[] = {128, 128 * 128 + 1920, 128 * 128 * 128 + 2 * 128 * 1920 + 61440};
     for (std::size_t length = 1; length <= 3; ++length) {
-        const Sweep result = sweep(length, 0, static_cast<std::uint32_t>((std::uint64_t{1} << (8 * length)) - 1),
-                                   {alone, across_a_chunk_edge, across_the_first_block_edge,
-                                    across_a_later_block_edge, at_the_end});
-        EXPECT_EQ(result.differences, 0u) << std::hex << "first at " << result.first_difference << std::dec
-                                          << " after " << result.first_difference_before << " bytes";
+        const Sweep result =
+            sweep(length, 0, static_cast<std::uint32_t>((std::uint64_t{1} << (8 * length)) - 1),
+                  {alone, across_a_chunk_edge, across_the_first_block_edge, across_a_later_block_edge, at_the_end});
+        EXPECT_EQ(result.differences, 0u) << std::hex << "first at " << result.first_difference << std::dec << " after "
+                                          << result.first_difference_before << " bytes";
         EXPECT_EQ(result.well_formed, well_formed[length - 1]) << length << " bytes";
     }
 }

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "text/utf8.hpp"
-#include "text/forms.hpp"
 #include "tests/reference/utf8_reference.hpp"
+#include "text/forms.hpp"
+#include "text/utf8.hpp"
 
 namespace sum64 {
 namespace {
@@ -53,7 +53,7 @@ void expect_same_in_pieces(const std::string& text, std::mt19937& random) {
 // Offsets that put the bytes under test at every place of a 16-byte step,
 // at the end of the text and with ASCII after it; from 47 on, in texts long
 // enough for the lanes, across the edges of their chunks and 64-byte blocks.
-const std::vector<std::size_t> offsets = {0,  1,  5,  7,  8,  9,  14, 15, 16,  17,  23,  31,  32,
+const std::vector<std::size_t> offsets = {0,  1,  5,  7,  8,  9,  14, 15, 16, 17,  23,  31,  32,
                                           33, 47, 48, 61, 62, 63, 64, 65, 79, 127, 128, 129, 140};
 
 TEST(Utf8FastPath, EveryPairOfBytesAtEveryOffset) {
@@ -87,15 +87,45 @@ TEST(Utf8FastPath, RandomMixesOfCharactersAndStrayBytes) {
     // Characters of every length, with every lead that has second bytes of
     // its own (E0, ED, F0, F4), and runs of ASCII that fill whole blocks.
     const std::vector<std::string> pieces = {
-        "7",          " ",          "12345678",     "\xC2\xA0",     "\xC3\xA9",     "\xD0\x96",
-        "\xE3\x80\x80", "\xE2\x80\xA8", "\xE0\xA4\x85", "\xED\x9F\xBF", "\xED\x95\x9C", "\xEF\xBF\xBF",
-        "\xEE\x80\x80", "\xF0\x9F\x98\x80", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xF3\xA0\x80\x81", "\x7F",
-        std::string(1, '\0'), std::string(64, 'x'),
+        "7",
+        " ",
+        "12345678",
+        "\xC2\xA0",
+        "\xC3\xA9",
+        "\xD0\x96",
+        "\xE3\x80\x80",
+        "\xE2\x80\xA8",
+        "\xE0\xA4\x85",
+        "\xED\x9F\xBF",
+        "\xED\x95\x9C",
+        "\xEF\xBF\xBF",
+        "\xEE\x80\x80",
+        "\xF0\x9F\x98\x80",
+        "\xF0\x90\x80\x80",
+        "\xF4\x8F\xBF\xBF",
+        "\xF3\xA0\x80\x81",
+        "\x7F",
+        std::string(1, '\0'),
+        std::string(64, 'x'),
     };
     const std::vector<std::string> strays = {
-        "\x80", "\xC0\xAF", "\xC1\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xF5", "\xFF",
-        "\xC2", "\xE3\x80", "\xF0\x9F\x98", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF",
-        "\xC0", "\xF8\x88\x80\x80\x80",
+        "\x80",
+        "\xC0\xAF",
+        "\xC1\xBF",
+        "\xED\xA0\x80",
+        "\xED\xBF\xBF",
+        "\xF4\x90\x80\x80",
+        "\xF5",
+        "\xFF",
+        "\xC2",
+        "\xE3\x80",
+        "\xF0\x9F\x98",
+        "\xE0\x80\x80",
+        "\xE0\x9F\xBF",
+        "\xF0\x80\x80\x80",
+        "\xF0\x8F\xBF\xBF",
+        "\xC0",
+        "\xF8\x88\x80\x80\x80",
     };
     std::mt19937 random(5);
     for (int text_number = 0; text_number < 20000; ++text_number) {
@@ -114,9 +144,10 @@ TEST(Utf8FastPath, RandomMixesOfCharactersAndStrayBytes) {
 // one before it, over ASCII and over text full of characters.
 TEST(Utf8FastPath, SequencesAroundTheEdgesOfLongTexts) {
     const std::vector<std::string> sequences = {
-        "\xC3\xA9", "\xE3\x80\x80", "\xF0\x9F\x98\x80", "\x80", "\x80\x80\x80", "\x80\x80\x80\x80",
-        "\xE3\x80\x80\x80", "\xC2", "\xE3\x80", "\xF0\x9F\x98", "\xED\xA0\x80", "\xE0\x9F\xBF", "\xFF",
-        "\xC0\x80", "\xF4\x90\x80\x80", "\xC3\xA9\xE3\x80\x80\xF0\x9F\x98\x80\xC3\xA9",
+        "\xC3\xA9",     "\xE3\x80\x80",     "\xF0\x9F\x98\x80", "\x80",
+        "\x80\x80\x80", "\x80\x80\x80\x80", "\xE3\x80\x80\x80", "\xC2",
+        "\xE3\x80",     "\xF0\x9F\x98",     "\xED\xA0\x80",     "\xE0\x9F\xBF",
+        "\xFF",         "\xC0\x80",         "\xF4\x90\x80\x80", "\xC3\xA9\xE3\x80\x80\xF0\x9F\x98\x80\xC3\xA9",
     };
     for (const std::size_t size : {64uz, 65uz, 256uz, 257uz, 300uz, 12288uz}) {
         for (const std::size_t edge : {64uz, 128uz, size / 2, size - 16, size}) {
@@ -141,11 +172,25 @@ TEST(Utf8FastPath, SequencesAroundTheEdgesOfLongTexts) {
 // that nothing can complete is one.
 TEST(Utf8Lanes, LeaveASequenceCutShortOpenButFaultALastByteThatOpensNothing) {
     const std::vector<std::pair<std::string, bool>> endings = {
-        {"a", false},           {"\xC2", false},        {"\xE3\x80", false}, {"\xE0\xA0", false},
-        {"\xED\x9F", false},    {"\xF0\x9F\x98", false}, {"\xF4\x8F\xBF", false}, {"\xF4", false},
-        {"\xC0", true},        {"\xC1", true},         {"\xF5", true},      {"\xFF", true},
-        {"\x80", true},        {"\xE0\x9F", true},     {"\xED\xA0", true},  {"\xF0\x8F", true},
-        {"\xF4\x90", true},    {"\xC2\x41", true},     {"\xE3\x80\x80\x80", true},
+        {"a", false},
+        {"\xC2", false},
+        {"\xE3\x80", false},
+        {"\xE0\xA0", false},
+        {"\xED\x9F", false},
+        {"\xF0\x9F\x98", false},
+        {"\xF4\x8F\xBF", false},
+        {"\xF4", false},
+        {"\xC0", true},
+        {"\xC1", true},
+        {"\xF5", true},
+        {"\xFF", true},
+        {"\x80", true},
+        {"\xE0\x9F", true},
+        {"\xED\xA0", true},
+        {"\xF0\x8F", true},
+        {"\xF4\x90", true},
+        {"\xC2\x41", true},
+        {"\xE3\x80\x80\x80", true},
     };
     for (const auto& [ending, fault] : endings) {
         for (const std::size_t size : {64uz, 70uz, 126uz, 127uz, 128uz}) {
@@ -166,7 +211,11 @@ TEST(Utf8Lanes, LeaveASequenceCutShortOpenButFaultALastByteThatOpensNothing) {
 // through stray bytes.
 TEST(Utf8FastPath, PiecesCutAnywhereGiveTheVerdictOfTheWhole) {
     std::string wide;
-    for (int i = 0; i < 30; ++i) wide += "12\xE3\x80\x80" "3\xC2\xA0" "45\xF0\x9F\x98\x80";
+    for (int i = 0; i < 30; ++i)
+        wide +=
+            "12\xE3\x80\x80"
+            "3\xC2\xA0"
+            "45\xF0\x9F\x98\x80";
     const std::vector<std::string> texts = {
         std::string(40, 'a') + "\xE3\x80\x80" + std::string(20, 'b') + "\xF0\x9F\x98\x80" + "\xC2\xA0" + "7",
         std::string(33, 'c') + "\xF4\x8F\xBF\xBF" + std::string(17, 'd') + "\xED\x9F\xBF",

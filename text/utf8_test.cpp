@@ -13,7 +13,11 @@ namespace {
 bool decodes_strictly(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        const std::size_t length = lead < 0x80         ? 1
+                                   : (lead >> 5) == 6  ? 2
+                                   : (lead >> 4) == 14 ? 3
+                                   : (lead >> 3) == 30 ? 4
+                                                       : 0;
         if (length == 0 || i + length > bytes.size()) return false;
         char32_t code_point = length == 1 ? lead : lead & (0xFF >> (length + 1));
         for (std::size_t k = 1; k < length; ++k) {
@@ -33,7 +37,9 @@ TEST(Utf8Check, Table) {
     const std::vector<std::pair<std::string, bool>> cases = {
         {"", true},
         {"3 4\n", true},
-        {"\xEF\xBB\xBF" "1", true},
+        {"\xEF\xBB\xBF"
+         "1",
+         true},
         {std::string("\0", 1), true},
         {"\xC2\x80", true},
         {"\xDF\xBF", true},

@@ -21,8 +21,7 @@ std::size_t white_space_length(const unsigned char* p, const unsigned char* end)
     }
     if (lead >= 0xE1 && lead <= 0xE3 && left >= 3 && is_continuation(p[1]) && is_continuation(p[2])) {
         const char32_t code_point = (static_cast<char32_t>(lead & 0x0F) << 12) |
-                                    (static_cast<char32_t>(p[1] & 0x3F) << 6) |
-                                    static_cast<char32_t>(p[2] & 0x3F);
+                                    (static_cast<char32_t>(p[1] & 0x3F) << 6) | static_cast<char32_t>(p[2] & 0x3F);
         return is_white_space(code_point) ? 3 : 0;
     }
     return 0;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/reference/utf8_reference.hpp"
 #include "text/forms.hpp"
 #include "text/white_space.hpp"
-#include "tests/reference/utf8_reference.hpp"
 
 namespace sum64 {
 namespace {
@@ -21,7 +21,8 @@ std::string bits_of(const TextForm& form, const std::string& line) {
     std::uint64_t carried = 0;
     for (std::size_t at = 0; at < line.size(); at += bytes_per_block) {
         const std::uint64_t white = form.white_space_bits(line.data() + at, end, carried);
-        for (std::size_t i = 0; i < bytes_per_block && at + i < line.size(); ++i) bits += ((white >> i) & 1) ? '1' : '0';
+        for (std::size_t i = 0; i < bytes_per_block && at + i < line.size(); ++i)
+            bits += ((white >> i) & 1) ? '1' : '0';
     }
     return bits;
 }

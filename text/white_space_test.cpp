@@ -23,8 +23,8 @@ TEST(WhiteSpace, IsExactlyTheTwentyFiveCodePoints) {
 TEST(WhiteSpace, NearMissesAreTokenCharacters) {
     // Format characters and separators that look like space, and the entries
     // of the shared page table read from the wrong page.
-    for (const char32_t code_point : {0x180Eu, 0x200Bu, 0x2060u, 0xFEFFu, 0x001Cu, 0x001Du, 0x001Eu, 0x001Fu,
-                                      0x2085u, 0x20A0u, 0x0028u, 0x0128u, 0x1620u, 0x3020u, 0x1600u, 0x110000u}) {
+    for (const char32_t code_point : {0x180Eu, 0x200Bu, 0x2060u, 0xFEFFu, 0x001Cu, 0x001Du, 0x001Eu, 0x001Fu, 0x2085u,
+                                      0x20A0u, 0x0028u, 0x0128u, 0x1620u, 0x3020u, 0x1600u, 0x110000u}) {
         EXPECT_FALSE(is_white_space(code_point)) << std::hex << static_cast<unsigned>(code_point);
     }
 }

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string>
 
+#include "tests/end_to_end/run_program_posix.hpp"
 #include "tests/support/end_to_end_cases.hpp"
 #include "tests/support/refused_allocation.hpp"
 #include "tests/support/report_endings.hpp"
-#include "tests/end_to_end/run_program_posix.hpp"
 
 namespace sum64 {
 namespace {
@@ -63,8 +63,8 @@ std::string on_search_path(const std::string& program) {
 
 Outcome run(std::vector<std::string> command, std::string input, std::vector<std::string> environment = {},
             Output error_kind = Output::capture) {
-    return run_program({std::move(command), std::move(input), Input::pipe, Output::capture, error_kind,
-                        std::move(environment)});
+    return run_program(
+        {std::move(command), std::move(input), Input::pipe, Output::capture, error_kind, std::move(environment)});
 }
 
 Outcome run_probe(std::string mode, std::string input = "", std::vector<std::string> environment = {},
@@ -130,9 +130,9 @@ TEST(Hint, EveryReportOfAProcessHasItsTrace) {
     ASSERT_NE(second, std::string::npos) << printable(outcome.errors);
     for (const std::string_view one_report :
          {std::string_view(outcome.errors).substr(0, second), std::string_view(outcome.errors).substr(second)}) {
-        EXPECT_EQ(ending_problem(one_report, report_lines("sum/main.cpp", bad_token), Ending::short_trace,
-                                 "run_sum_command"),
-                  "")
+        EXPECT_EQ(
+            ending_problem(one_report, report_lines("sum/main.cpp", bad_token), Ending::short_trace, "run_sum_command"),
+            "")
             << printable(outcome.errors);
     }
 }
@@ -199,14 +199,18 @@ void tiny_stack_at_fixed_addresses() {
 // Wherever it is, the end is the notice (or no word, before the handler is
 // in place), never a runtime's abort of its own.
 TEST(StackOverflow, EveryPlaceTheStackCanRunOutEndsTheSameWay) {
-    const std::string report_text =
-        report("sum/main.cpp", "index out of bounds: the len is 1 but the index is 1");
+    const std::string report_text = report("sum/main.cpp", "index out of bounds: the len is 1 but the index is 1");
     const std::string notice = "\nthread 'main' has overflowed its stack\n";
     int notices = 0;
     constexpr int could_not_start = 127;
     for (std::size_t padding = 0; padding <= 16000; padding += 16) {
-        Launch launch{{SUM64_PROGRAM}, "5\n", Input::pipe, Output::capture, Output::capture,
-                      {"PADDING=" + std::string(padding, 'p')}, tiny_stack_at_fixed_addresses};
+        Launch launch{{SUM64_PROGRAM},
+                      "5\n",
+                      Input::pipe,
+                      Output::capture,
+                      Output::capture,
+                      {"PADDING=" + std::string(padding, 'p')},
+                      tiny_stack_at_fixed_addresses};
         const Outcome outcome = run_program(launch);
         // The arguments and environment no longer fit the stack.
         if (outcome.status == could_not_start) break;
@@ -255,7 +259,8 @@ TEST(AllocationFailure, EveryFormOfNewWritesTheNoticeAndAborts) {
 
 TEST(AllocationFailure, LineLongerThanTheAddressSpaceAllows) {
     // 64 MiB of digits under a 32 MiB address space: the input line cannot grow.
-    const Outcome outcome = run({on_search_path("prlimit"), "--as=33554432", SUM64_PROGRAM}, std::string(64 << 20, '1'));
+    const Outcome outcome =
+        run({on_search_path("prlimit"), "--as=33554432", SUM64_PROGRAM}, std::string(64 << 20, '1'));
     expect_errors(outcome, "memory allocation of # bytes failed\n");
     EXPECT_EQ(outcome.output, "");
     expect_signal(outcome, SIGABRT);

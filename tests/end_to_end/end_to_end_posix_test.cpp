@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "tests/support/end_to_end_cases.hpp"
 #include "tests/end_to_end/run_program_posix.hpp"
+#include "tests/support/end_to_end_cases.hpp"
 
 namespace sum64 {
 namespace {
@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PortableCase, ::testing::ValuesIn(end_to_end::po
 std::string errno_text(int code) { return std::strerror(code); }
 
 TEST(StandardInput, ClosedDescriptorIsEmptyInput) {
-    expect_outcome(run("", Input::closed), "", report("sum/main.cpp", "index out of bounds: the len is 0 but the index is 0"), 101);
+    expect_outcome(run("", Input::closed), "",
+                   report("sum/main.cpp", "index out of bounds: the len is 0 but the index is 0"), 101);
 }
 
 TEST(StandardInput, DirectoryIsAReadError) {
@@ -69,7 +70,8 @@ TEST(StandardInput, DirectoryIsAReadError) {
 
 TEST(StandardInput, EmptyNonBlockingPipeIsWaitedFor) {
     expect_outcome(run("3 4\n", Input::late_pipe), "7\n", "", 0);
-    expect_outcome(run("", Input::late_pipe), "", report("sum/main.cpp", "index out of bounds: the len is 0 but the index is 0"), 101);
+    expect_outcome(run("", Input::late_pipe), "",
+                   report("sum/main.cpp", "index out of bounds: the len is 0 but the index is 0"), 101);
 }
 
 TEST(StandardInput, HundredMegabyteLine) {
@@ -88,15 +90,15 @@ TEST(StandardOutput, ClosedDescriptorDropsTheLineSilently) {
 
 TEST(StandardOutput, FullDeviceFailsThePrint) {
     expect_outcome(run("3 4\n", Input::pipe, Output::full_device), "",
-                   report("streams/standard_streams.cpp",
-                          "failed printing to stdout: " + errno_text(ENOSPC) + " (os error " + std::to_string(ENOSPC) + ")"),
+                   report("streams/standard_streams.cpp", "failed printing to stdout: " + errno_text(ENOSPC) +
+                                                              " (os error " + std::to_string(ENOSPC) + ")"),
                    101);
 }
 
 TEST(StandardOutput, ReaderGoneIsABrokenPipe) {
     expect_outcome(run("3 4\n", Input::pipe, Output::reader_gone), "",
-                   report("streams/standard_streams.cpp",
-                          "failed printing to stdout: " + errno_text(EPIPE) + " (os error " + std::to_string(EPIPE) + ")"),
+                   report("streams/standard_streams.cpp", "failed printing to stdout: " + errno_text(EPIPE) +
+                                                              " (os error " + std::to_string(EPIPE) + ")"),
                    101);
 }
 

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
-#include <chrono>
 #include <thread>
 
 extern char** environ;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/end_to_end/run_program_posix.hpp"
 #include "tests/support/end_to_end_cases.hpp"
 #include "tests/support/report_endings.hpp"
-#include "tests/end_to_end/run_program_posix.hpp"
 
 namespace sum64 {
 namespace {
@@ -59,18 +59,22 @@ std::vector<FailurePoint> failure_points() {
 }
 
 Outcome run_with_trace(const std::string& program, const FailurePoint& point, const std::string& setting) {
-    return run_program({{program}, point.input, point.input_kind, point.output_kind, Output::capture,
+    return run_program({{program},
+                        point.input,
+                        point.input_kind,
+                        point.output_kind,
+                        Output::capture,
                         {"SUM64_STACK_TRACE=" + setting}});
 }
 
 TEST(StackTrace, EveryFailurePointPlacesItsFrameAtTheHeadersLine) {
     for (const FailurePoint& point : failure_points()) {
         SCOPED_TRACE(point.name);
-        for (const auto& [setting, ending] : {std::pair{"1", Ending::short_trace}, std::pair{"full", Ending::full_trace}}) {
+        for (const auto& [setting, ending] :
+             {std::pair{"1", Ending::short_trace}, std::pair{"full", Ending::full_trace}}) {
             const Outcome outcome = run_with_trace(SUM64_PROGRAM, point, setting);
             EXPECT_EQ(outcome.status, 101);
-            EXPECT_EQ(ending_problem(outcome.errors, point.report_lines, ending, ""), "")
-                << printable(outcome.errors);
+            EXPECT_EQ(ending_problem(outcome.errors, point.report_lines, ending, ""), "") << printable(outcome.errors);
         }
     }
 }

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "text/integer_token.hpp"
 #include "tests/fuzz/difference.hpp"
 #include "tests/reference/integer_reference.hpp"
+#include "text/integer_token.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using sum64::fuzz::require;

@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "tests/reference/scripted_system.hpp"
 #include "streams/stream_error.hpp"
 #include "tests/fuzz/difference.hpp"
 #include "tests/reference/run_reference.hpp"
 #include "tests/reference/scripted_run.hpp"
+#include "tests/reference/scripted_system.hpp"
 
 namespace sum64::fuzz {
 namespace {
@@ -49,7 +49,8 @@ void check_run(std::string_view plan, std::string_view input) {
     plan_output(system.error, (writing >> 2) & 3);
     if ((writing & 16) != 0) {
         system.fault = [](std::size_t number, ScriptedSystem::Call call) -> std::optional<Transfer> {
-            const bool transfer = call == ScriptedSystem::Call::read_bytes || call == ScriptedSystem::Call::write_bytes ||
+            const bool transfer = call == ScriptedSystem::Call::read_bytes ||
+                                  call == ScriptedSystem::Call::write_bytes ||
                                   call == ScriptedSystem::Call::write_console;
             if (transfer && number % 3 == 1) return Transfer{Transfer::Outcome::interrupted};
             return std::nullopt;
@@ -68,9 +69,9 @@ void check_run(std::string_view plan, std::string_view input) {
     require(run.status.has_value() && *run.status == expected.status, "status");
     require(run.output == expected.output, "standard output");
     const bool failed = expected.failure != reference::FailurePoint::none;
-    const std::string difference = errors_check.differences(
-        run.errors, {failed ? ExpectedErrors::Shape::report : ExpectedErrors::Shape::nothing, expected.failure,
-                     expected.message, failed});
+    const std::string difference =
+        errors_check.differences(run.errors, {failed ? ExpectedErrors::Shape::report : ExpectedErrors::Shape::nothing,
+                                              expected.failure, expected.message, failed});
     require(difference.empty(), difference);
 }
 

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/fuzz/difference.hpp"
+#include "tests/reference/tokens_reference.hpp"
 #include "text/forms.hpp"
 #include "text/integer_token.hpp"
 #include "text/token_values.hpp"
 #include "text/tokens.hpp"
 #include "text/white_space.hpp"
-#include "tests/fuzz/difference.hpp"
-#include "tests/reference/tokens_reference.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using sum64::fuzz::require;

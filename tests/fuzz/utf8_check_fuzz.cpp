@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "text/utf8.hpp"
-#include "text/forms.hpp"
 #include "tests/fuzz/difference.hpp"
 #include "tests/reference/utf8_reference.hpp"
+#include "text/forms.hpp"
+#include "text/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

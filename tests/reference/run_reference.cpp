@@ -55,13 +55,15 @@ RunOutcome expected_run(std::string_view input) {
     for (const std::string_view token : split_tokens(line)) {
         const ParseResult parsed = parse_integer_token(token);
         if (!parsed.value) {
-            return failed(FailurePoint::token, "请输入有效整数: IntegerParseError { kind: " +
-                                                   std::string(kind_name(parsed.kind)) + " }");
+            return failed(FailurePoint::token,
+                          "请输入有效整数: IntegerParseError { kind: " + std::string(kind_name(parsed.kind)) + " }");
         }
         numbers.push_back(*parsed.value);
     }
-    if (numbers.empty()) return failed(FailurePoint::first_element, "index out of bounds: the len is 0 but the index is 0");
-    if (numbers.size() == 1) return failed(FailurePoint::second_element, "index out of bounds: the len is 1 but the index is 1");
+    if (numbers.empty())
+        return failed(FailurePoint::first_element, "index out of bounds: the len is 0 but the index is 0");
+    if (numbers.size() == 1)
+        return failed(FailurePoint::second_element, "index out of bounds: the len is 1 but the index is 1");
     // The sum fits when the first value lies within the room that the second leaves.
     const std::int64_t first = numbers[0], second = numbers[1];
     if (second > 0 ? first > INT64_MAX - second : first < INT64_MIN - second) {
@@ -80,10 +82,8 @@ std::string ErrorsCheck::differences(std::string_view errors, const ExpectedErro
         errors.remove_suffix(hint_line.size());
     }
     switch (expected.shape) {
-    case ExpectedErrors::Shape::nothing:
-        return errors.empty() ? "" : "nothing expected";
-    case ExpectedErrors::Shape::notice:
-        return errors == pending_notice ? "" : "the notice alone expected";
+    case ExpectedErrors::Shape::nothing: return errors.empty() ? "" : "nothing expected";
+    case ExpectedErrors::Shape::notice: return errors == pending_notice ? "" : "the notice alone expected";
     case ExpectedErrors::Shape::report: break;
     }
     constexpr std::string_view opening = "\nthread 'main' failed at ";

@@ -35,7 +35,8 @@ std::optional<Transfer> ScriptedSystem::injected(Call call, StandardStream strea
 
 std::expected<Handle, OsErrorCode> ScriptedSystem::standard_handle(StandardStream stream) {
     const Handle handle{static_cast<std::uintptr_t>(stream)};
-    if (const auto answer = injected(Call::standard_handle, stream, 0); answer && answer->outcome == Transfer::Outcome::failed) {
+    if (const auto answer = injected(Call::standard_handle, stream, 0);
+        answer && answer->outcome == Transfer::Outcome::failed) {
         return std::unexpected(answer->code);
     }
     if (const auto code = stream_of(handle).lookup_error) return std::unexpected(*code);
@@ -53,8 +54,7 @@ Transfer ScriptedSystem::read_bytes(Handle handle, std::span<char> into) {
     if (answer && (answer->outcome != Transfer::Outcome::done || answer->count == 0)) return *answer;
     Stream& stream = stream_of(handle);
     if (stream.input.empty()) return stream.read_error ? Transfer::failed(*stream.read_error) : Transfer::done(0);
-    const std::size_t count =
-        std::min({into.size(), answer ? answer->count : stream.read_limit, stream.input.size()});
+    const std::size_t count = std::min({into.size(), answer ? answer->count : stream.read_limit, stream.input.size()});
     std::memcpy(into.data(), stream.input.data(), count);
     stream.input.erase(0, count);
     return Transfer::done(count);
@@ -96,7 +96,8 @@ ConsoleRead ScriptedSystem::read_console(Handle handle, std::span<char16_t> into
 Transfer ScriptedSystem::write_console(Handle handle, std::span<const char16_t> units) {
     const auto answer = injected(Call::write_console, stream_from(handle), units.size());
     Stream& stream = stream_of(handle);
-    const std::size_t count = answer ? answer->count : std::min(units.size(), stream.write_limit.value_or(units.size()));
+    const std::size_t count =
+        answer ? answer->count : std::min(units.size(), stream.write_limit.value_or(units.size()));
     if (answer && answer->outcome != Transfer::Outcome::done) return *answer;
     if (!answer && stream.write_error) return Transfer::failed(*stream.write_error);
     // Record what the console shows, as UTF-8.
@@ -125,7 +126,12 @@ std::size_t ScriptedSystem::utf8_to_utf16(std::span<const char> bytes, std::span
     std::u16string out;
     for (std::size_t i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+        const std::size_t length = lead < 0x80   ? 1
+                                   : lead < 0xC2 ? 0
+                                   : lead < 0xE0 ? 2
+                                   : lead < 0xF0 ? 3
+                                   : lead < 0xF5 ? 4
+                                                 : 0;
         if (length == 0 || i + length > bytes.size()) return 0;
         char32_t c = length == 1 ? lead : lead & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k) {

@@ -24,12 +24,12 @@ public:
     struct Stream {
         std::optional<OsErrorCode> lookup_error;  // the handle lookup fails with this code
         bool console = false;
-        std::string input;                         // bytes that reads hand out, in order
+        std::string input;                                      // bytes that reads hand out, in order
         std::size_t read_limit = static_cast<std::size_t>(-1);  // at most this many bytes a read
-        std::optional<OsErrorCode> read_error;     // reads fail with this code once the input is used up
-        std::string written;                       // what writes took
-        std::optional<std::size_t> write_limit;    // at most this many bytes or units a write
-        std::optional<OsErrorCode> write_error;    // writes fail with this code
+        std::optional<OsErrorCode> read_error;                  // reads fail with this code once the input is used up
+        std::string written;                                    // what writes took
+        std::optional<std::size_t> write_limit;                 // at most this many bytes or units a write
+        std::optional<OsErrorCode> write_error;                 // writes fail with this code
     };
 
     // A console read as the console would answer it.

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <utility>
 
+#include "base/fatal_failure.hpp"
 #include "streams/standard_streams.hpp"
 #include "streams/system.hpp"
-#include "base/fatal_failure.hpp"
 #include "sum/main.hpp"
 #include "tests/support/refused_allocation.hpp"
 

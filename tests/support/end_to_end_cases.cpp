@@ -10,8 +10,7 @@ constexpr std::string_view invalid_utf8 =
     ": StreamError { kind: InvalidData, message: \"stream did not contain valid UTF-8\" }";
 
 std::string index_message(int length, int index) {
-    return "index out of bounds: the len is " + std::to_string(length) + " but the index is " +
-           std::to_string(index);
+    return "index out of bounds: the len is " + std::to_string(length) + " but the index is " + std::to_string(index);
 }
 
 Case sum(std::string name, std::string input, std::string output) {
@@ -31,7 +30,10 @@ Case bad_token(std::string name, std::string input, std::string_view kind) {
 // three-byte white space falls across the reader's 12288-byte refills.
 std::string long_line(std::size_t length) {
     std::string line = "3 4";
-    while (line.size() + 5 <= length) line += "\xE3\x80\x80" "0";
+    while (line.size() + 5 <= length)
+        line +=
+            "\xE3\x80\x80"
+            "0";
     while (line.size() + 1 < length) line += ' ';
     line += '\n';
     return line;
@@ -52,11 +54,28 @@ std::vector<Case> make_cases() {
         sum("extremes", "9223372036854775807 -9223372036854775808\n", "-1\n"),
         sum("leading zeros", "0000000000000000000009223372036854775807 -007\n", "9223372036854775800\n"),
         sum("second line unread", "3 4\nnot a number \xFF\n", "7\n"),
-        sum("unicode white space", "\xE3\x80\x80" "12\xC2\xA0" "34\t56 \r\n", "46\n"),
-        sum("next line and separators", "1\xC2\x85" "2\xE2\x80\xA8" "3\xE2\x81\x9F" "4\n", "3\n"),
-        sum("vertical tab and form feed", "1\x0B" "2\x0C" "3\n", "3\n"),
+        sum("unicode white space",
+            "\xE3\x80\x80"
+            "12\xC2\xA0"
+            "34\t56 \r\n",
+            "46\n"),
+        sum("next line and separators",
+            "1\xC2\x85"
+            "2\xE2\x80\xA8"
+            "3\xE2\x81\x9F"
+            "4\n",
+            "3\n"),
+        sum("vertical tab and form feed",
+            "1\x0B"
+            "2\x0C"
+            "3\n",
+            "3\n"),
         sum("mixed white space run", "1   \t\t2\n", "3\n"),
-        sum("ogham and hair space", "\xE1\x9A\x80" "5\xE2\x80\x8A" "6\xE2\x80\xAF\n", "11\n"),
+        sum("ogham and hair space",
+            "\xE1\x9A\x80"
+            "5\xE2\x80\x8A"
+            "6\xE2\x80\xAF\n",
+            "11\n"),
         sum("500000-byte line", long_line(500000), "7\n"),
 
         failure("empty input", "", index_message(0, 0)),
@@ -80,14 +99,27 @@ std::vector<Case> make_cases() {
         bad_token("third token bad", "1 2 x\n", "InvalidDigit"),
         bad_token("third token too large", "1 2 99999999999999999999\n", "PosOverflow"),
         bad_token("too small", "-99999999999999999999 1\n", "NegOverflow"),
-        bad_token("zero width space joins", "1\xE2\x80\x8B" "2 3\n", "InvalidDigit"),
-        bad_token("byte order mark joins", "\xEF\xBB\xBF" "1 2\n", "InvalidDigit"),
-        bad_token("information separator joins", "1\x1C" "2 3\n", "InvalidDigit"),
+        bad_token("zero width space joins",
+                  "1\xE2\x80\x8B"
+                  "2 3\n",
+                  "InvalidDigit"),
+        bad_token("byte order mark joins",
+                  "\xEF\xBB\xBF"
+                  "1 2\n",
+                  "InvalidDigit"),
+        bad_token("information separator joins",
+                  "1\x1C"
+                  "2 3\n",
+                  "InvalidDigit"),
         bad_token("full-width digits", "\xEF\xBC\x91 \xEF\xBC\x92\n", "InvalidDigit"),
         bad_token("lone sign", "+ 1\n", "InvalidDigit"),
         bad_token("double sign", "--1 1\n", "InvalidDigit"),
         bad_token("hex prefix", "0x10 1\n", "InvalidDigit"),
-        bad_token("NUL inside", std::string("1\0" "2 3\n", 6), "InvalidDigit"),
+        bad_token("NUL inside",
+                  std::string("1\0"
+                              "2 3\n",
+                              6),
+                  "InvalidDigit"),
         bad_token("overflow before a letter", "9223372036854775808x 1\n", "PosOverflow"),
         bad_token("letter where overflow begins", "922337203685477580x 1\n", "InvalidDigit"),
     };

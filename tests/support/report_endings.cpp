@@ -18,8 +18,8 @@ constexpr std::size_t address_digits = 2 * sizeof(std::uintptr_t);
 
 // The frames that run before the program's main on each platform.
 constexpr std::string_view start_up_functions[] = {
-    "_start", "__libc_start_main", "__libc_start_main_impl", "__libc_start_call_main",
-    "mainCRTStartup", "__tmainCRTStartup", "BaseThreadInitThunk", "RtlUserThreadStart",
+    "_start",         "__libc_start_main", "__libc_start_main_impl", "__libc_start_call_main",
+    "mainCRTStartup", "__tmainCRTStartup", "BaseThreadInitThunk",    "RtlUserThreadStart",
 };
 
 bool all_of(std::string_view text, int (*is_class)(int)) {
@@ -156,14 +156,10 @@ std::optional<std::vector<TraceFrame>> trace_frames(std::string_view trace, std:
 
 const std::vector<SettingCase>& stack_trace_setting_cases() {
     static const std::vector<SettingCase> cases = {
-        {"not set", std::nullopt, Ending::hint},
-        {"zero", "0", Ending::hint},
-        {"one", "1", Ending::short_trace},
-        {"empty", "", Ending::short_trace},
-        {"full", "full", Ending::full_trace},
-        {"full in capitals", "FULL", Ending::short_trace},
-        {"short", "short", Ending::short_trace},
-        {"zero and a blank", "0 ", Ending::short_trace},
+        {"not set", std::nullopt, Ending::hint}, {"zero", "0", Ending::hint},
+        {"one", "1", Ending::short_trace},       {"empty", "", Ending::short_trace},
+        {"full", "full", Ending::full_trace},    {"full in capitals", "FULL", Ending::short_trace},
+        {"short", "short", Ending::short_trace}, {"zero and a blank", "0 ", Ending::short_trace},
     };
     return cases;
 }
@@ -171,8 +167,9 @@ const std::vector<SettingCase>& stack_trace_setting_cases() {
 std::string ending_problem(std::string_view errors, std::string_view report_lines, Ending ending,
                            std::string_view failing_function) {
     const std::size_t ending_start =
-        ending == Ending::hint ? (errors.ends_with(hint_line) ? errors.size() - hint_line.size() : std::string_view::npos)
-                               : errors.find(heading);
+        ending == Ending::hint
+            ? (errors.ends_with(hint_line) ? errors.size() - hint_line.size() : std::string_view::npos)
+            : errors.find(heading);
     if (ending_start == std::string_view::npos) {
         return ending == Ending::hint ? "no hint line at the end" : "no \"stack backtrace:\" line";
     }

@@ -17,7 +17,7 @@ using end_to_end::report;
 using end_to_end::report_lines;
 
 constexpr std::uint32_t fail_fast_status = 0xC0000409;  // STATUS_STACK_BUFFER_OVERRUN
-constexpr std::uint32_t broken_pipe = 232;               // ERROR_NO_DATA
+constexpr std::uint32_t broken_pipe = 232;              // ERROR_NO_DATA
 constexpr std::string_view bad_token = "请输入有效整数: IntegerParseError { kind: InvalidDigit }";
 
 std::wstring wide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
@@ -36,12 +36,12 @@ std::optional<Outcome> run(Tally& tally, const std::string& name, const Launch& 
     }
 }
 
-void expect_ending(Tally& tally, const std::string& name, const Outcome& outcome, std::string_view lines,
-                   Ending ending, std::string_view failing_function) {
+void expect_ending(Tally& tally, const std::string& name, const Outcome& outcome, std::string_view lines, Ending ending,
+                   std::string_view failing_function) {
     const std::string problem = ending_problem(outcome.errors, lines, ending, failing_function);
-    tally.expect(problem.empty() && outcome.status == 101, name,
-                 problem + "; status " + std::to_string(outcome.status) + "; stderr \"" + shortened(outcome.errors) +
-                     "\"");
+    tally.expect(
+        problem.empty() && outcome.status == 101, name,
+        problem + "; status " + std::to_string(outcome.status) + "; stderr \"" + shortened(outcome.errors) + "\"");
 }
 
 void check_settings(Tally& tally, const std::wstring& program) {
@@ -69,7 +69,8 @@ void check_failure_points(Tally& tally, const std::wstring& program) {
     for (const end_to_end::Case& c : end_to_end::portable_cases()) {
         if (c.status != 101) continue;
         const std::string lines = c.errors.substr(0, c.errors.size() - end_to_end::hint_line.size());
-        for (const auto& [setting, ending] : {std::pair{"1", Ending::short_trace}, std::pair{"full", Ending::full_trace}}) {
+        for (const auto& [setting, ending] :
+             {std::pair{"1", Ending::short_trace}, std::pair{"full", Ending::full_trace}}) {
             set_stack_trace_setting(setting);
             const std::string name = "trace of " + c.name + ", setting " + setting;
             if (const auto outcome = run(tally, name, {program, c.input})) {

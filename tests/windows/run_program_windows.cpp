@@ -111,8 +111,8 @@ Stream input_stream(const Launch& launch) {
         return file;
     }
     case Input::nul_device: {
-        OwnedHandle device(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
+        OwnedHandle device(
+            CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
         if (device.get() == nullptr) fail("CreateFileW NUL");
         return {std::move(device), {}};
     }

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/windows_api.hpp"
 #include "streams/stream_error.hpp"
 #include "streams/system.hpp"
-#include "base/windows_api.hpp"
-#include "tests/windows/diagnostics_end_to_end_windows.hpp"
 #include "tests/support/end_to_end_cases.hpp"
+#include "tests/windows/diagnostics_end_to_end_windows.hpp"
 #include "tests/windows/run_program_windows.hpp"
 #include "tests/windows/windows_tally.hpp"
 
@@ -33,8 +33,8 @@ using windows_testing::Launch;
 using windows_testing::Outcome;
 using windows_testing::Output;
 using windows_testing::run_case;
-using windows_testing::Tally;
 using windows_testing::system_message;
+using windows_testing::Tally;
 
 struct HandleCase {
     std::string name;
@@ -45,7 +45,7 @@ struct HandleCase {
     Expected expected;
 };
 
-constexpr std::uint32_t access_denied = 5;   // ERROR_ACCESS_DENIED
+constexpr std::uint32_t access_denied = 5;  // ERROR_ACCESS_DENIED
 constexpr std::uint32_t broken_pipe = 232;  // ERROR_NO_DATA: the pipe is being closed
 
 std::vector<HandleCase> handle_cases() {
@@ -60,9 +60,17 @@ std::vector<HandleCase> handle_cases() {
                                    ", kind: PermissionDenied, message: \"" + system_message(access_denied) + "\" }");
     return {
         {"stdin a pipe ended without a line feed", "7 8", Input::pipe, Output::pipe, Output::pipe, {"15\n", "", 0}},
-        {"stdin a pipe with far more than the line", "3 4\n" + std::string(1 << 20, 'x'), Input::pipe, Output::pipe,
-         Output::pipe, {"7\n", "", 0}},
-        {"stdin a file it may not read", "3 4\n", Input::write_only_file, Output::pipe, Output::pipe,
+        {"stdin a pipe with far more than the line",
+         "3 4\n" + std::string(1 << 20, 'x'),
+         Input::pipe,
+         Output::pipe,
+         Output::pipe,
+         {"7\n", "", 0}},
+        {"stdin a file it may not read",
+         "3 4\n",
+         Input::write_only_file,
+         Output::pipe,
+         Output::pipe,
          {"", read_refused, 101}},
         {"stdin the NUL device", "", Input::nul_device, Output::pipe, Output::pipe, {"", empty_input, 101}},
         {"stdin missing", "", Input::none, Output::pipe, Output::pipe, {"", empty_input, 101}},
@@ -70,13 +78,16 @@ std::vector<HandleCase> handle_cases() {
         {"stdout a file, stdin a file", "-5 3", Input::file, Output::file, Output::pipe, {"-2\n", "", 0}},
         {"stdout missing", "3 4\n", Input::pipe, Output::none, Output::pipe, {"", "", 0}},
         {"stdout missing, a failure", "1 x\n", Input::pipe, Output::none, Output::pipe, {"", bad_token, 101}},
-        {"stdout a pipe whose reader has gone", "3 4\n", Input::pipe, Output::reader_gone, Output::pipe,
+        {"stdout a pipe whose reader has gone",
+         "3 4\n",
+         Input::pipe,
+         Output::reader_gone,
+         Output::pipe,
          {"", reader_gone, 101}},
         {"stderr a file", "1 x\n", Input::pipe, Output::pipe, Output::file, {"", bad_token, 101}},
         {"stderr missing, a failure", "1 x\n", Input::pipe, Output::pipe, Output::none, {"", "", 101}},
         {"stderr missing, a success", "3 4\n", Input::pipe, Output::pipe, Output::none, {"7\n", "", 0}},
-        {"stderr a pipe whose reader has gone", "1 x\n", Input::pipe, Output::pipe, Output::reader_gone,
-         {"", "", 101}},
+        {"stderr a pipe whose reader has gone", "1 x\n", Input::pipe, Output::pipe, Output::reader_gone, {"", "", 101}},
         {"every handle missing", "", Input::none, Output::none, Output::none, {"", "", 101}},
     };
 }

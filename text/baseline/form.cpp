@@ -19,9 +19,12 @@ namespace sum64::baseline {
 
 using namespace lanes16;
 
+// Each kernel uses those before it.
+// clang-format off
 #include "text/generic/white_space_bits.hpp"
 #include "text/generic/utf8_fault.hpp"
 #include "text/generic/token_values_walk.hpp"
+// clang-format on
 
 std::uint64_t block_white_space_bits(const char* block, const char* end, std::uint64_t& carried) noexcept {
     return white_space_bits(block, end, carried);

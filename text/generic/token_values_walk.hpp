@@ -26,7 +26,8 @@ inline bool in_range(std::uint64_t magnitude) noexcept { return static_cast<std:
 // 10^16, so only longer tokens can leave the range. Lanes that take all
 // nineteen test the range for every length: no length has a branch of its
 // own to guess wrong.
-[[gnu::always_inline]] inline bool magnitude_of(const char* stop, std::size_t count, std::uint64_t& magnitude) noexcept {
+[[gnu::always_inline]] inline bool magnitude_of(const char* stop, std::size_t count,
+                                                std::uint64_t& magnitude) noexcept {
     if (!digits_value(stop, count, magnitude)) return false;
     if constexpr (digits_at_once == 16) {
         if (count <= 16) return true;
@@ -146,7 +147,8 @@ struct TokenEdges {
 // Lists of one-digit tokens: while every token of the block is one byte, a
 // digit needs nothing but itself. The first other byte and all after it are
 // left in `edges` for the general way.
-[[gnu::always_inline]] inline void take_one_digit_tokens(const char* block, TokenEdges& edges, ValueRoom& room) noexcept {
+[[gnu::always_inline]] inline void take_one_digit_tokens(const char* block, TokenEdges& edges,
+                                                         ValueRoom& room) noexcept {
     if (edges.stops != edges.starts << 1 || (edges.starts >> 63) != 0) return;
     for (; edges.starts != 0; edges.starts &= edges.starts - 1) {
         const unsigned digit = static_cast<unsigned char>(block[lowest_bit(edges.starts)]) - unsigned{'0'};
@@ -183,7 +185,8 @@ template <bool near_start>
 // not convert stops the walk with its error, and the tokens after it are
 // never looked at. The first block apart: after it, no token ends too near
 // the line's start, and the test is left out.
-[[nodiscard]] inline std::expected<void, IntegerParseError> append_token_values(std::string_view line, Numbers& numbers) {
+[[nodiscard]] inline std::expected<void, IntegerParseError> append_token_values(std::string_view line,
+                                                                                Numbers& numbers) {
     std::int64_t staged[bytes_per_block];
     ValueRoom room = staged_room(staged);
     LineWalk walk = start_walk(line);

@@ -36,7 +36,9 @@ inline Bytes misplaced(const unsigned char* at) noexcept {
 
 // Not zero for the bytes that are wrong wherever they stand: C0 and C1 open
 // only overlong forms, F5..FF open nothing.
-inline Bytes never_right(Bytes bytes) noexcept { return where((bytes & 0xFE) == 0xC0) | saturating_sub(bytes, all(0xF4)); }
+inline Bytes never_right(Bytes bytes) noexcept {
+    return where((bytes & 0xFE) == 0xC0) | saturating_sub(bytes, all(0xF4));
+}
 
 // Not zero where the byte before is never right, or where the byte is a
 // second byte that its lead rules out: after E0 and F0 the smallest make

@@ -86,7 +86,7 @@ inline std::uint64_t wide_leads(const char* block) noexcept {
 // The last, shorter block, and a block beyond ASCII too near the line's
 // end for the wide forms' reads: code point by code point from the leads.
 [[gnu::noinline]] inline std::uint64_t white_space_bits_at_end(const char* block_chars, const char* end_chars,
-                                                              std::uint64_t& carried) noexcept {
+                                                               std::uint64_t& carried) noexcept {
     const auto block = reinterpret_cast<const unsigned char*>(block_chars);
     const auto end = reinterpret_cast<const unsigned char*>(end_chars);
     const auto left = static_cast<std::size_t>(end - block);

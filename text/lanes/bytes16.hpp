@@ -109,8 +109,8 @@ inline bool digits_value(const char* end, std::size_t count, std::uint64_t& valu
     const int not_digits = _mm_movemask_epi8(_mm_adds_epu8(values, lanes.above_nine));
     // Ten times the first byte of each pair plus the second, in the low
     // byte of its word; the ten times the second falls into the high byte.
-    const __m128i pairs = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(values, _mm_set1_epi16(10)), _mm_srli_epi16(values, 8)),
-                                        lanes.low_bytes);
+    const __m128i pairs = _mm_and_si128(
+        _mm_add_epi16(_mm_mullo_epi16(values, _mm_set1_epi16(10)), _mm_srli_epi16(values, 8)), lanes.low_bytes);
     const __m128i quads = _mm_madd_epi16(pairs, lanes.hundred_one);
     const __m128i octets = _mm_madd_epi16(_mm_packs_epi32(quads, quads), lanes.ten_thousand_one);
     // The first octet times 10^8 plus the second, in the vector too.
