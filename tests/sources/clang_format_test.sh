@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Every C++ source is laid out as .clang-format says; lists those that are not.
+# usage: clang_format_test.sh SOURCE_DIR
+set -euo pipefail
+cd "$1"
+git ls-files '*.cpp' '*.hpp' '*.c' '*.h' | grep -v '^tests/vectors/' |
+  xargs clang-format-16 --dry-run -Werror
+echo "clang-format: every source is laid out"
