@@ -27,10 +27,8 @@ constexpr std::size_t notice_stack_size = 20480;
 std::uintptr_t overflow_low = 0;
 std::uintptr_t overflow_high = 0;
 
-std::size_t page_size() noexcept {
-    const long size = ::sysconf(_SC_PAGESIZE);
-    return size > 0 ? static_cast<std::size_t>(size) : 4096;
-}
+// The C library keeps it from start-up; sysconf would look it up anew.
+std::size_t page_size() noexcept { return static_cast<std::size_t>(::getpagesize()); }
 
 // The kernel keeps 256 pages unmapped below a growing stack (its default
 // guard gap), so a fault there can only be the stack running into it.
