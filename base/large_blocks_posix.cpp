@@ -38,10 +38,8 @@ bool populate_known = true;
 
 bool is_mapped(std::size_t bytes) noexcept { return bytes >= smallest_mapped_block; }
 
-std::uintptr_t page_size() noexcept {
-    static const auto size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    return size;
-}
+// The C library keeps it from start-up: no look-up and no guard per call.
+std::uintptr_t page_size() noexcept { return static_cast<std::uintptr_t>(::getpagesize()); }
 
 std::size_t mapped_length(std::size_t bytes) noexcept { return (bytes + page_size() - 1) & ~(page_size() - 1); }
 
