@@ -8,7 +8,6 @@
 
 #include "bench/line_generator.hpp"
 #include "text/integer_token.hpp"
-#include "text/tokens.hpp"
 
 namespace sum64::bench {
 namespace {
@@ -27,9 +26,7 @@ void parse_tokens(benchmark::State& state, const std::vector<std::string_view>& 
 
 void parse_tokens_of(benchmark::State& state, LineKind kind) {
     const auto line = generate_line(kind, 1 << 18);
-    std::vector<std::string_view> tokens;
-    for (const std::string_view token : split_tokens(line.bytes)) tokens.push_back(token);
-    parse_tokens(state, tokens);
+    parse_tokens(state, token_views(line.bytes));
 }
 
 // Tokens of one shape, repeated: the tested path and the failures.

@@ -1,6 +1,8 @@
 #include "bench/line_generator.hpp"
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace sum64::bench {
 namespace {
@@ -65,6 +67,21 @@ GeneratedLine generate_line(LineKind kind, std::size_t size) {
     }
     line.bytes += '\n';
     return line;
+}
+
+std::vector<std::string_view> token_views(std::string_view bytes) {
+    const auto in_token = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+'; };
+    std::vector<std::string_view> views;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (!in_token(bytes[at])) {
+            ++at;
+            continue;
+        }
+        const std::size_t start = at;
+        while (at < bytes.size() && in_token(bytes[at])) ++at;
+        views.push_back(bytes.substr(start, at - start));
+    }
+    return views;
 }
 
 }  // namespace sum64::bench

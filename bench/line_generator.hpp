@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sum64::bench {
 
@@ -26,5 +27,9 @@ std::optional<LineKind> line_kind_named(std::string_view name);
 // About `size` bytes, the same bytes for the same kind and size. 19-digit
 // tokens start with 1..4, so every token is in range and any two sum.
 GeneratedLine generate_line(LineKind kind, std::size_t size);
+
+// The tokens of a generated line, as views into it: its tokens are made of
+// signs and digits alone, and every other byte is of a separator.
+std::vector<std::string_view> token_views(std::string_view bytes);
 
 }  // namespace sum64::bench

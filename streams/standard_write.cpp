@@ -6,32 +6,31 @@
 #include <cstdint>
 #include <utility>
 
+#include "text/utf8_sequences.hpp"
+
 namespace sum64 {
 namespace {
 
 constexpr std::uint32_t utf8_code_page = 65001;
 constexpr std::size_t console_write_limit = 4096;
 
-std::size_t utf8_sequence_length(unsigned char lead) noexcept {
-    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
-
 // The longest prefix of at most `limit` bytes that does not cut a character;
 // bytes that are no UTF-8 at all are left for the conversion to refuse.
 std::string_view whole_characters(std::string_view bytes, std::size_t limit) noexcept {
     if (bytes.size() <= limit) return bytes;
     std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && is_continuation(static_cast<unsigned char>(bytes[end]))) --end;
     return bytes.substr(0, end == 0 ? limit : end);
 }
 
-// The number of bytes whose characters fill the first `units` UTF-16 units.
+// The number of bytes whose characters fill the first `units` UTF-16 units;
+// the bytes are those that the conversion took, so well-formed.
 std::size_t bytes_of_units(std::string_view bytes, std::size_t units) noexcept {
     std::size_t offset = 0;
     while (units > 0 && offset < bytes.size()) {
-        const std::size_t length = utf8_sequence_length(static_cast<unsigned char>(bytes[offset]));
+        const std::size_t length = valid_sequence_length(bytes.substr(offset));
         const std::size_t width = length == 4 ? 2 : 1;
-        if (width > units) break;
+        if (length == 0 || width > units) break;
         units -= width;
         offset += length;
     }

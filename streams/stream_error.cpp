@@ -5,6 +5,7 @@
 #include <charconv>
 #include <utility>
 
+#include "text/utf8_sequences.hpp"
 #include "text/white_space.hpp"
 
 namespace sum64 {
@@ -43,21 +44,16 @@ void append_quoted(std::string& out, std::string_view text) {
     out += '"';
 }
 
-// The length of the text without its trailing white space; the text is UTF-8.
+// The length of the text without its trailing white space; the text is
+// UTF-8, and a last sequence that is not well-formed ends the trimming.
 std::size_t length_without_trailing_white_space(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0) {
+        // The last sequence begins at most three bytes before its end.
         std::size_t start = end - 1;
-        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-        const auto lead = static_cast<unsigned char>(text[start]);
-        char32_t code_point = end - start == 1   ? lead
-                              : end - start == 2 ? lead & 0x1F
-                              : end - start == 3 ? lead & 0x0F
-                                                 : lead & 0x07;
-        for (std::size_t i = start + 1; i < end; ++i) {
-            code_point = (code_point << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        }
-        if (!is_white_space(code_point)) break;
+        while (start > 0 && end - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) --start;
+        const std::string_view last = text.substr(start, end - start);
+        if (valid_sequence_length(last) != last.size() || !is_white_space(decode_sequence(last))) break;
         end = start;
     }
     return end;

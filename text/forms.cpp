@@ -33,6 +33,10 @@ std::span<const TextForm* const> available_forms() noexcept {
 
 const TextForm& active_form() noexcept { return *available_forms().back(); }
 
+bool has_utf8_fault(const unsigned char* begin, const unsigned char* end) noexcept {
+    return active_form().has_utf8_fault(begin, end);
+}
+
 std::expected<void, IntegerParseError> append_token_values(std::string_view line, Numbers& numbers) {
     return active_form().append_token_values(line, numbers);
 }

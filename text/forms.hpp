@@ -14,19 +14,13 @@
 
 #include "text/integer_token.hpp"
 #include "text/token_values.hpp"
+#include "text/utf8_fault.hpp"
 
 namespace sum64 {
 
-// The fewest bytes that has_utf8_fault takes.
-inline constexpr std::ptrdiff_t utf8_lanes_from = 64;
-
 struct TextForm {
     std::string_view name;
-    // Whether the bytes from `begin` to `end`, at least utf8_lanes_from of
-    // them, a character starting at `begin`, break RFC 3629 anywhere. A
-    // sequence cut short at the end is no fault: the next bytes may
-    // complete it.
-    bool (*has_utf8_fault)(const unsigned char* begin, const unsigned char* end) noexcept;
+    Utf8FaultKernel has_utf8_fault;
     // append_token_values in this form.
     std::expected<void, IntegerParseError> (*append_token_values)(std::string_view line, Numbers& numbers);
     // Bit i for byte block[i] of a 64-byte block: white space or not; bytes

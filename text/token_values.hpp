@@ -13,11 +13,14 @@ namespace sum64 {
 
 using Numbers = GrowableArray<std::int64_t>;
 
-// The same as taking every token of split_tokens(line) to parse_integer_token
-// in turn and appending its value to `numbers`: the first token that does not
-// convert stops the walk with its error, and the tokens after it are never
-// looked at. Plain tokens are converted in place, the others are handed to
-// parse_integer_token itself.
+// The same as taking every token of the line, the maximal runs of code
+// points that are not white space, to parse_integer_token in turn and
+// appending its value to `numbers`: the first token that does not convert
+// stops the walk with its error, and the tokens after it are never looked
+// at. Plain tokens are converted in place, the others are handed to
+// parse_integer_token itself: the one plain rule that the walk falls back
+// to. The splitting has no plain path in the program; the tests hold it
+// against the reference splitter of tests/reference/.
 //
 // The walk is one of the kernels of text/forms.hpp; this takes the active
 // form's.

@@ -1,5 +1,5 @@
-// The walk that converts a whole line against the plain loop of the sum
-// command, split_tokens and parse_integer_token token by token, on the same
+// The walk that converts a whole line against the plain rules, the
+// reference splitter and parse_integer_token token by token, on the same
 // bytes: tokens at every place in a block, across blocks, near both ends of
 // the line, and failing tokens anywhere.
 #include "text/token_values.hpp"
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/reference/tokens_reference.hpp"
 #include "text/forms.hpp"
-#include "text/tokens.hpp"
 
 namespace sum64 {
 namespace {
@@ -25,7 +25,7 @@ struct Outcome {
 
 Outcome token_by_token(std::string_view line) {
     Outcome outcome;
-    for (const std::string_view token : split_tokens(line)) {
+    for (const std::string_view token : reference::split_tokens(line)) {
         const auto value = parse_integer_token(token);
         if (!value) {
             outcome.error = value.error();

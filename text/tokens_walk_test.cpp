@@ -1,7 +1,7 @@
-// The plain splitter against the reference splitter, and the walk of every
-// form against the reference's tokens converted one by one, on the same
-// bytes: every white-space code point and its neighbours, placed across the
-// edges of the lanes and blocks that the walk reads.
+// The walk of every form against the reference splitter's tokens
+// converted one by one, on the same bytes: every white-space code point and
+// its neighbours, placed across the edges of the lanes and blocks that the
+// walk reads; and the splitting rule's own cases, held by both.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -13,38 +13,20 @@
 #include "tests/reference/utf8_reference.hpp"
 #include "text/forms.hpp"
 #include "text/integer_token.hpp"
-#include "text/tokens.hpp"
 
 namespace sum64 {
 namespace {
 
 using reference::utf8_of;
 
-std::vector<std::string_view> split_fast(std::string_view line) {
-    std::vector<std::string_view> tokens;
-    for (const std::string_view token : split_tokens(line)) tokens.push_back(token);
-    return tokens;
-}
-
-void expect_same_on(const std::string& line) {
-    // A copy of exactly the line's size, so a read past it shows under a
-    // memory checker; the views must point into it.
-    const std::vector<char> bytes(line.begin(), line.end());
-    const std::string_view view(bytes.data(), bytes.size());
-    const auto fast = split_fast(view);
-    const auto plain = reference::split_tokens(view);
-    ASSERT_EQ(fast.size(), plain.size()) << "line of " << line.size() << " bytes";
-    for (std::size_t i = 0; i < fast.size(); ++i) {
-        EXPECT_EQ(fast[i].data(), plain[i].data()) << "token " << i << " of a line of " << line.size() << " bytes";
-        EXPECT_EQ(fast[i].size(), plain[i].size()) << "token " << i << " of a line of " << line.size() << " bytes";
-    }
-    // The walk gives the values of the same tokens up to the first that
-    // does not convert, and that one's error.
+// Every form of the walk over `line` gives the values of `tokens` up to the
+// first that does not convert, and that one's error.
+void expect_walk_takes(std::string_view line, const std::vector<std::string_view>& tokens) {
     for (const TextForm* form : available_forms()) {
         Numbers numbers;
-        const auto appended = form->append_token_values(view, numbers);
+        const auto appended = form->append_token_values(line, numbers);
         std::size_t converted = 0;
-        for (const std::string_view token : plain) {
+        for (const std::string_view token : tokens) {
             const auto value = parse_integer_token(token);
             if (!value) {
                 ASSERT_FALSE(appended) << "form " << form->name << ", line of " << line.size() << " bytes";
@@ -56,7 +38,22 @@ void expect_same_on(const std::string& line) {
             ++converted;
         }
         ASSERT_EQ(converted, numbers.size()) << "form " << form->name << ", line of " << line.size() << " bytes";
+        if (converted == tokens.size()) {
+            ASSERT_TRUE(appended) << "form " << form->name;
+        }
     }
+}
+
+void expect_walk_takes(std::string_view line, const std::vector<std::string>& tokens) {
+    expect_walk_takes(line, std::vector<std::string_view>(tokens.begin(), tokens.end()));
+}
+
+void expect_same_on(const std::string& line) {
+    // A copy of exactly the line's size, so a read past it shows under a
+    // memory checker.
+    const std::vector<char> bytes(line.begin(), line.end());
+    const std::string_view view(bytes.data(), bytes.size());
+    expect_walk_takes(view, reference::split_tokens(view));
 }
 
 // The line alone, and at the front of a long line: far from its end, the
@@ -110,8 +107,7 @@ TEST(TokensAndWalk, EveryCodePointAcrossEveryBlockEdge) {
             // separate, so the line is one token.
             line = std::string(offset, '5') + encoded;
             line.pop_back();
-            const std::vector<std::string_view> whole = {line};
-            EXPECT_EQ(split_fast(line), whole) << "offset " << offset;
+            expect_walk_takes(line, std::vector<std::string_view>{line});
         }
     }
 }
@@ -140,7 +136,7 @@ TEST(TokensAndWalk, LinesWithoutTokens) {
     }
 }
 
-// Bytes that do not form a sequence reach the splitter only from a direct
+// Bytes that do not form a sequence reach the walk only from a direct
 // caller; they are token characters, and white space still separates.
 TEST(TokensAndWalk, BytesThatDoNotFormASequenceAreTokenCharacters) {
     struct Case {
@@ -161,10 +157,119 @@ TEST(TokensAndWalk, BytesThatDoNotFormASequenceAreTokenCharacters) {
         for (const std::size_t padding : {std::size_t{0}, std::size_t{62}, std::size_t{63}}) {
             for (const std::size_t tail : {std::size_t{0}, std::size_t{5000}}) {
                 const std::string line = std::string(padding, ' ') + c.line + std::string(tail, ' ');
-                std::vector<std::string> tokens;
-                for (const std::string_view token : split_tokens(line)) tokens.emplace_back(token);
-                EXPECT_EQ(tokens, c.tokens) << "after " << padding << " spaces, before " << tail;
+                SCOPED_TRACE("after " + std::to_string(padding) + " spaces, before " + std::to_string(tail));
+                expect_walk_takes(line, c.tokens);
             }
+        }
+    }
+}
+
+struct SplitCase {
+    std::string line;
+    std::vector<std::string> tokens;
+};
+
+// The rule's own cases: the reference splitter gives exactly the tokens, and
+// every form of the walk converts exactly those, near the line's end and far
+// from it.
+void expect_split(const SplitCase& c) {
+    const std::vector<std::string_view> plain = reference::split_tokens(c.line);
+    EXPECT_EQ(std::vector<std::string>(plain.begin(), plain.end()), c.tokens) << c.line;
+    expect_walk_takes(c.line, c.tokens);
+    std::vector<std::string> far = c.tokens;
+    far.emplace_back("1");
+    expect_walk_takes(c.line + std::string(5000, ' ') + "1", far);
+}
+
+TEST(TokenSplitting, CutsAtEveryWhiteSpaceCodePoint) {
+    const std::vector<SplitCase> cases = {
+        {"3 4\n", {"3", "4"}},
+        {"3 4\r\n", {"3", "4"}},
+        {"\xE3\x80\x80"
+         "12\xC2\xA0"
+         "34\t56 \r\n",
+         {"12", "34", "56"}},
+        {"1\xC2\x85"
+         "2\xE2\x80\xA8"
+         "3\xE2\x81\x9F"
+         "4",
+         {"1", "2", "3", "4"}},
+        {"1\xE1\x9A\x80"
+         "2\xE2\x80\x80"
+         "3\xE2\x80\x8A"
+         "4\xE2\x80\xA9"
+         "5\xE2\x80\xAF"
+         "6",
+         {"1", "2", "3", "4", "5", "6"}},
+        {"1\x0B"
+         "2\x0C"
+         "3",
+         {"1", "2", "3"}},
+        {"1   \t\t2", {"1", "2"}},
+        {"", {}},
+        {"\n", {}},
+        {" \t\xE3\x80\x80\r\n", {}},
+        {"x", {"x"}},
+    };
+    for (const SplitCase& c : cases) expect_split(c);
+}
+
+TEST(TokenSplitting, LookAlikesStayInsideTokens) {
+    const std::vector<SplitCase> cases = {
+        {"1\xE2\x80\x8B"
+         "2",
+         {"1\xE2\x80\x8B"
+          "2"}},  // U+200B
+        {"\xEF\xBB\xBF"
+         "1 2",
+         {"\xEF\xBB\xBF"
+          "1",
+          "2"}},  // U+FEFF
+        {"1\xE1\xA0\x8E"
+         "2",
+         {"1\xE1\xA0\x8E"
+          "2"}},  // U+180E
+        {"1\xE2\x81\xA0"
+         "2",
+         {"1\xE2\x81\xA0"
+          "2"}},  // U+2060
+        {"1\x1C"
+         "2\x1F"
+         "3",
+         {"1\x1C"
+          "2\x1F"
+          "3"}},
+        {"1\xC2\x84"
+         "2\xC2\xA1"
+         "3",
+         {"1\xC2\x84"
+          "2\xC2\xA1"
+          "3"}},
+        {"\xE2\x80\x8B", {"\xE2\x80\x8B"}},
+    };
+    for (const SplitCase& c : cases) expect_split(c);
+}
+
+TEST(TokenSplitting, TokensAreViewsIntoTheLine) {
+    const std::string line =
+        "  12345678901234567890 ab\xE3\x80\x80"
+        "c";
+    const std::vector<std::string_view> views = reference::split_tokens(line);
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_EQ(views[0].data(), line.data() + 2);
+    EXPECT_EQ(views[1], "ab");
+    EXPECT_EQ(views[2].data(), line.data() + line.size() - 1);
+}
+
+TEST(TokenSplitting, LongRunsAcrossWordBoundaries) {
+    // Token and white-space boundaries at every offset of an eight-byte word.
+    for (std::size_t lead = 0; lead < 17; ++lead) {
+        for (const std::string separator : {" ", "\xC2\xA0", "\xE3\x80\x80"}) {
+            const std::string first(lead + 1, '7');
+            const std::string second = "\xCE\xB1" + std::string(lead, '9');
+            const std::string line = std::string(lead, ' ') + first + separator + second + separator;
+            SCOPED_TRACE(lead);
+            expect_split({line, {first, second}});
         }
     }
 }

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text/forms.hpp"
+#include "text/utf8_fault.hpp"
+#include "text/utf8_sequences.hpp"
 
 namespace sum64 {
 namespace {
@@ -20,45 +21,55 @@ enum State : unsigned {
     one_more = 12,    // one continuation byte (80..BF) to come
     two_more = 18,    // two to come
     three_more = 24,  // three to come
-    after_e0 = 30,    // A0..BF next, else an overlong form
-    after_ed = 36,    // 80..9F next, else an encoded surrogate
-    after_f0 = 42,    // 90..BF next, else an overlong form
-    after_f4 = 48,    // 80..8F next, else above U+10FFFF
+    after_e0 = 30,    // the second byte of E0 next, then one more
+    after_ed = 36,    // the second byte of ED next, then one more
+    after_f0 = 42,    // the second byte of F0 next, then two more
+    after_f4 = 48,    // the second byte of F4 next, then two more
 };
 constexpr std::array<State, 9> states = {accept,   reject,   one_more, two_more, three_more,
                                          after_e0, after_ed, after_f0, after_f4};
 
-constexpr bool in(unsigned byte, unsigned low, unsigned high) { return byte >= low && byte <= high; }
+// The leads whose second byte has a range of its own, each with the state
+// that waits for it.
+struct NarrowLead {
+    unsigned char lead;
+    State state;
+};
+constexpr std::array<NarrowLead, 4> narrow_leads = {
+    {{0xE0, after_e0}, {0xED, after_ed}, {0xF0, after_f0}, {0xF4, after_f4}}};
 
-// RFC 3629, section 4.
-constexpr State next_state(State state, unsigned byte) {
-    switch (state) {
-    case accept:
-        if (byte <= 0x7F) return accept;
-        if (in(byte, 0xC2, 0xDF)) return one_more;
-        if (byte == 0xE0) return after_e0;
-        if (byte == 0xED) return after_ed;
-        if (in(byte, 0xE1, 0xEF)) return two_more;
-        if (byte == 0xF0) return after_f0;
-        if (in(byte, 0xF1, 0xF3)) return three_more;
-        if (byte == 0xF4) return after_f4;
-        return reject;
-    case reject: return reject;
-    case one_more: return in(byte, 0x80, 0xBF) ? accept : reject;
-    case two_more: return in(byte, 0x80, 0xBF) ? one_more : reject;
-    case three_more: return in(byte, 0x80, 0xBF) ? two_more : reject;
-    case after_e0: return in(byte, 0xA0, 0xBF) ? one_more : reject;
-    case after_ed: return in(byte, 0x80, 0x9F) ? one_more : reject;
-    case after_f0: return in(byte, 0x90, 0xBF) ? two_more : reject;
-    case after_f4: return in(byte, 0x80, 0x8F) ? two_more : reject;
+// The state that waits for `more` continuation bytes.
+constexpr State waiting_for(std::size_t more) {
+    return more == 0 ? accept : more == 1 ? one_more : more == 2 ? two_more : three_more;
+}
+
+constexpr State after_lead(unsigned char byte) {
+    const std::size_t length = sequence_length(byte);
+    if (length == 0) return reject;
+    for (const NarrowLead& narrow : narrow_leads) {
+        if (narrow.lead == byte) return narrow.state;
     }
-    return reject;
+    return waiting_for(length - 1);
+}
+
+constexpr State next_state(State state, unsigned char byte) {
+    if (state == accept) return after_lead(byte);
+    if (state == reject) return reject;
+    for (const NarrowLead& narrow : narrow_leads) {
+        if (narrow.state == state) {
+            return second_byte_range(narrow.lead).holds(byte) ? waiting_for(sequence_length(narrow.lead) - 2) : reject;
+        }
+    }
+    if (!is_continuation(byte)) return reject;
+    return state == one_more ? accept : state == two_more ? one_more : two_more;
 }
 
 constexpr std::array<std::uint64_t, 256> rows = [] {
     std::array<std::uint64_t, 256> table{};
     for (unsigned byte = 0; byte < 256; ++byte) {
-        for (const State state : states) table[byte] |= std::uint64_t{next_state(state, byte)} << state;
+        for (const State state : states) {
+            table[byte] |= std::uint64_t{next_state(state, static_cast<unsigned char>(byte))} << state;
+        }
     }
     return table;
 }();
@@ -78,8 +89,6 @@ bool all_ascii(const unsigned char* p) noexcept {
     std::memcpy(words, p, sizeof words);
     return ((words[0] | words[1]) & 0x8080808080808080u) == 0;
 }
-
-bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
 
 // The automaton alone, from between characters, for pieces too short for
 // the lanes.
@@ -117,7 +126,7 @@ void Utf8Check::add(std::string_view piece) noexcept {
         state_ = check_short(p, end);
         return;
     }
-    state_ = active_form().has_utf8_fault(p, end) ? reject : state_at_end(p, end);
+    state_ = has_utf8_fault(p, end) ? reject : state_at_end(p, end);
 }
 
 bool Utf8Check::well_formed() const noexcept { return state_ == accept; }

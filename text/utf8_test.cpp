@@ -6,32 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/reference/utf8_reference.hpp"
+
 namespace sum64 {
 namespace {
-
-// A decoder written the other way round: compute each code point, then judge it.
-bool decodes_strictly(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80         ? 1
-                                   : (lead >> 5) == 6  ? 2
-                                   : (lead >> 4) == 14 ? 3
-                                   : (lead >> 3) == 30 ? 4
-                                                       : 0;
-        if (length == 0 || i + length > bytes.size()) return false;
-        char32_t code_point = length == 1 ? lead : lead & (0xFF >> (length + 1));
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next >> 6) != 2) return false;
-            code_point = (code_point << 6) | (next & 0x3F);
-        }
-        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code_point < smallest[length] || code_point > 0x10FFFF) return false;
-        if (code_point >= 0xD800 && code_point <= 0xDFFF) return false;
-        i += length;
-    }
-    return true;
-}
 
 TEST(Utf8Check, Table) {
     const std::vector<std::pair<std::string, bool>> cases = {
@@ -87,19 +65,19 @@ TEST(Utf8Check, StressFileLineByLine) {
     for (std::string line; std::getline(file, line);) {
         ++lines;
         const bool valid = is_well_formed_utf8(line);
-        EXPECT_EQ(valid, decodes_strictly(line)) << "line " << lines;
+        EXPECT_EQ(valid, reference::is_well_formed_utf8(line)) << "line " << lines;
         well_formed += valid;
     }
     EXPECT_EQ(lines, 300u);
     EXPECT_EQ(well_formed, 232u);
 }
 
-TEST(Utf8Check, EveryTwoByteSequenceAgreesWithTheDecoder) {
+TEST(Utf8Check, EveryTwoByteSequenceAgreesWithTheReference) {
     for (unsigned first = 0; first < 256; ++first) {
         for (unsigned second = 0; second < 256; ++second) {
             const char bytes[] = {static_cast<char>(first), static_cast<char>(second)};
             const std::string_view text(bytes, 2);
-            ASSERT_EQ(is_well_formed_utf8(text), decodes_strictly(text)) << first << ' ' << second;
+            ASSERT_EQ(is_well_formed_utf8(text), reference::is_well_formed_utf8(text)) << first << ' ' << second;
         }
     }
 }

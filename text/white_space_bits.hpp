@@ -37,10 +37,9 @@ inline std::uint64_t white_of_forms(std::uint64_t ascii_white, WideFormStarts st
 }
 
 // The number of bytes of the white-space code point at p, or 0 when the
-// code point there is a token character: for the last block of a line, and
-// for the plain splitter. Bytes that do not form a sequence (the line is
-// checked before it is split, so only a direct caller can pass them) count
-// as token characters.
+// code point there is a token character: for the last block of a line.
+// Bytes that do not form a sequence (the line is checked before it is
+// split, so only a direct caller can pass them) count as token characters.
 std::size_t white_space_length(const unsigned char* p, const unsigned char* end) noexcept;
 
 }  // namespace sum64

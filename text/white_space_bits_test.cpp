@@ -68,5 +68,36 @@ TEST(WhiteSpaceBits, EveryCodePointOfTwoAndThreeBytesAtEveryKindOfPlace) {
     }
 }
 
+// The plain test of one code point, on bytes that do not form a sequence
+// too: they are token characters, and a sequence cut short by the end is
+// not white space.
+TEST(WhiteSpaceLength, TakesOnlyWholeWhiteSpaceSequences) {
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {" ", 1},
+        {"\t", 1},
+        {"x", 0},
+        {"\xC2\x85", 2},
+        {"\xC2\xA0", 2},
+        {"\xC2\xA1", 0},
+        {"\xC2", 0},
+        {"\xC2\x41", 0},
+        {"\xC2 ", 0},
+        {"\xE3\x80\x80", 3},
+        {"\xE3\x80", 0},
+        {"\xE3\x80\x41", 0},
+        {"\xE2\x80\xE2", 0},
+        {"\xE1\x9A\x80", 3},
+        {"\x80", 0},
+        {"\xA0", 0},
+        {"\xE2\x80\x8B", 0},
+        {"\xC0\xA0", 0},
+        {"\xE0\x80\xA0", 0},
+    };
+    for (const auto& [bytes, length] : cases) {
+        const auto begin = reinterpret_cast<const unsigned char*>(bytes.data());
+        EXPECT_EQ(white_space_length(begin, begin + bytes.size()), length) << testing::PrintToString(bytes);
+    }
+}
+
 }  // namespace
 }  // namespace sum64

@@ -1,8 +1,8 @@
-// split_tokens and is_white_space against decoding the line and comparing
-// each code point with the 25 of the white-space set; and the walk that
-// converts the whole line against converting its tokens one by one. The
-// line is made well-formed first, as the reader's check makes it for the
-// program.
+// is_white_space against the 25 of the white-space set; and the walk that
+// converts the whole line against the reference splitter's tokens,
+// converted one by one. The line is made well-formed first, as the reader's
+// check makes it for the program; the raw bytes go to the walk too.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +15,6 @@
 #include "text/forms.hpp"
 #include "text/integer_token.hpp"
 #include "text/token_values.hpp"
-#include "text/tokens.hpp"
 #include "text/white_space.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,24 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // Bytes that are no UTF-8 only reach the splitter from a direct caller:
-    // it must still stay inside the line.
-    for (const std::string_view token : sum64::split_tokens(bytes)) {
-        require(!token.empty() && token.data() >= bytes.data() &&
-                    token.data() + token.size() <= bytes.data() + bytes.size(),
-                "a token outside the bytes");
+    // Bytes that are no UTF-8 only reach the walk from a direct caller: it
+    // must still stay inside them, which the sanitizer sees, and every form
+    // must take the same tokens of them.
+    const auto forms = sum64::available_forms();
+    sum64::Numbers first_values;
+    const auto first_appended = forms.front()->append_token_values(bytes, first_values);
+    for (const sum64::TextForm* form : forms.subspan(1)) {
+        sum64::Numbers numbers;
+        const auto appended = form->append_token_values(bytes, numbers);
+        require(appended == first_appended, "the forms' outcomes on bytes that are no UTF-8");
+        require(numbers.size() == first_values.size() &&
+                    std::equal(numbers.data(), numbers.data() + numbers.size(), first_values.data()),
+                "the forms' values on bytes that are no UTF-8");
     }
 
     const std::string line = sum64::reference::well_formed_part(bytes);
     const std::vector<std::string_view> expected = sum64::reference::split_tokens(line);
-    std::size_t index = 0;
-    for (const std::string_view token : sum64::split_tokens(line)) {
-        require(index < expected.size(), "a token too many");
-        // The same stretch of the line, not only the same bytes.
-        require(token.data() == expected[index].data() && token.size() == expected[index].size(), "token");
-        ++index;
-    }
-    require(index == expected.size(), "a token missing");
 
     // The whole line's values in one walk, as token by token, in every form
     // of the walk that this machine runs.
@@ -58,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sum64::Numbers numbers;
         const auto appended = form->append_token_values(line, numbers);
         std::size_t converted = 0;
-        for (const std::string_view token : sum64::split_tokens(line)) {
+        for (const std::string_view token : expected) {
             const auto value = sum64::parse_integer_token(token);
             if (!value) {
                 require(!appended && appended.error() == value.error(), "the failing token's error");

@@ -124,30 +124,18 @@ std::size_t ScriptedSystem::utf16_to_utf8(std::span<const char16_t> units, std::
 
 std::size_t ScriptedSystem::utf8_to_utf16(std::span<const char> bytes, std::span<char16_t> into) {
     std::u16string out;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80   ? 1
-                                   : lead < 0xC2 ? 0
-                                   : lead < 0xE0 ? 2
-                                   : lead < 0xF0 ? 3
-                                   : lead < 0xF5 ? 4
-                                                 : 0;
-        if (length == 0 || i + length > bytes.size()) return 0;
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) return 0;
-            c = (c << 6) | (next & 0x3F);
-        }
-        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    const std::string_view text(bytes.data(), bytes.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::optional<reference::Sequence> sequence = reference::sequence_at(text.substr(i));
+        if (!sequence) return 0;
+        const char32_t c = sequence->code_point;
+        i += sequence->length;
         if (c >= 0x10000) {
             out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
             out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
         } else {
             out += static_cast<char16_t>(c);
         }
-        i += length;
     }
     if (out.size() > into.size()) return 0;
     std::copy(out.begin(), out.end(), into.begin());

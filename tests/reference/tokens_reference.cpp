@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 #include "tests/reference/utf8_reference.hpp"
 
@@ -24,14 +25,11 @@ struct CodePoint {
 std::vector<CodePoint> decode(std::string_view line) {
     std::vector<CodePoint> code_points;
     for (std::size_t offset = 0; offset < line.size();) {
-        const auto lead = static_cast<unsigned char>(line[offset]);
-        const std::size_t length = sequence_length(lead);
-        char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t i = 1; i < length; ++i) {
-            value = (value << 6) | (static_cast<unsigned char>(line[offset + i]) & 0x3F);
-        }
-        code_points.push_back({value, offset, length});
-        offset += length;
+        const std::optional<Sequence> sequence = sequence_at(line.substr(offset));
+        // A well-formed line has none of these; a byte of no sequence stands alone.
+        const Sequence taken = sequence.value_or(Sequence{0xFFFD, 1});
+        code_points.push_back({taken.code_point, offset, taken.length});
+        offset += taken.length;
     }
     return code_points;
 }
@@ -68,10 +66,9 @@ std::vector<std::string_view> split_tokens(std::string_view line) {
 std::string well_formed_part(std::string_view bytes) {
     std::string kept;
     for (std::size_t offset = 0; offset < bytes.size();) {
-        const std::size_t length = sequence_length(static_cast<unsigned char>(bytes[offset]));
-        if (length != 0 && is_well_formed_utf8(bytes.substr(offset, length))) {
-            kept.append(bytes.substr(offset, length));
-            offset += length;
+        if (const std::optional<Sequence> sequence = sequence_at(bytes.substr(offset))) {
+            kept.append(bytes.substr(offset, sequence->length));
+            offset += sequence->length;
         } else {
             ++offset;
         }

@@ -70,6 +70,17 @@ std::optional<std::size_t> bytes_due_after(std::string_view bytes) {
 
 bool is_well_formed_utf8(std::string_view bytes) { return bytes_due_after(bytes) == 0; }
 
+std::optional<Sequence> sequence_at(std::string_view bytes) {
+    if (bytes.empty()) return std::nullopt;
+    const std::size_t length = sequence_length(static_cast<unsigned char>(bytes[0]));
+    if (length == 0 || length > bytes.size() || !is_well_formed_utf8(bytes.substr(0, length))) return std::nullopt;
+    // The lead's bits below its marker, then six bits from each byte after it.
+    const unsigned lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t point = static_cast<unsigned char>(bytes[0]) & lead_bits[length];
+    for (std::size_t i = 1; i < length; ++i) point = (point << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+    return Sequence{point, length};
+}
+
 bool is_well_formed_utf8_start(std::string_view bytes) { return bytes_due_after(bytes).has_value(); }
 
 std::string utf8_of(char32_t point) {

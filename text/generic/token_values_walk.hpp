@@ -180,11 +180,12 @@ template <bool near_start>
     return true;
 }
 
-// The same as taking every token of split_tokens(line) to parse_integer_token
-// in turn and appending its value to `numbers`: the first token that does
-// not convert stops the walk with its error, and the tokens after it are
-// never looked at. The first block apart: after it, no token ends too near
-// the line's start, and the test is left out.
+// The same as taking every token of the line, the maximal runs of code
+// points that are not white space, to parse_integer_token in turn and
+// appending its value to `numbers`: the first token that does not convert
+// stops the walk with its error, and the tokens after it are never looked
+// at. The first block apart: after it, no token ends too near the line's
+// start, and the test is left out.
 [[nodiscard]] inline std::expected<void, IntegerParseError> append_token_values(std::string_view line,
                                                                                 Numbers& numbers) {
     std::int64_t staged[bytes_per_block];
