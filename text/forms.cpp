@@ -5,10 +5,13 @@
 
 namespace sum64 {
 
-// Defined in text/baseline/form.cpp and text/avx2/form.cpp.
+// Defined in text/baseline/form.cpp, text/avx2/form.cpp and
+// text/sse2/form.cpp.
 extern const TextForm baseline_form;
 #if defined(__x86_64__)
 extern const TextForm avx2_form;
+#elif defined(__i386__)
+extern const TextForm sse2_form;
 #endif
 
 namespace {
@@ -17,6 +20,10 @@ namespace {
 constinit const TextForm* const forms[] = {&baseline_form, &avx2_form};
 
 std::size_t forms_run() noexcept { return machine_has_avx2() ? 2 : 1; }
+#elif defined(__i386__)
+constinit const TextForm* const forms[] = {&baseline_form, &sse2_form};
+
+std::size_t forms_run() noexcept { return machine_has_sse2() ? 2 : 1; }
 #else
 constinit const TextForm* const forms[] = {&baseline_form};
 

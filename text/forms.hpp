@@ -1,9 +1,11 @@
 // Layer text/: includes base/ and text/ only.
 // The forms of the vector kernels and the one choice among them: the form
-// for every machine (text/baseline/), and on x86-64 the form for AVX2, BMI
-// and BMI2 (text/avx2/), each built from the same kernels in
-// text/generic/. The choice is made once, at the first use, by what the
-// machine runs and the build allows.
+// for every machine (text/baseline/), on x86-64 the form for AVX2, BMI and
+// BMI2 (text/avx2/), and on 32-bit x86 the form for SSE2 (text/sse2/), each
+// built from the same kernels in text/generic/. The choice is made once, at
+// the first use, by what the machine runs and the build allows. The program
+// calls each kernel through a header of its own: text/utf8_fault.hpp and
+// text/token_values.hpp.
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 
 namespace sum64 {
 
-// True when the bytes are well-formed UTF-8: no overlong forms, no encoded
+// True when the bytes are well-formed UTF-8: no overlong encodings, no encoded
 // surrogates, nothing above U+10FFFF, no truncated sequence.
 bool is_well_formed_utf8(std::string_view bytes) noexcept;
 

@@ -15,21 +15,22 @@ inline constexpr std::size_t bytes_per_block = 64;
 // for it.
 inline std::size_t lowest_bit(std::uint64_t bits) noexcept { return static_cast<unsigned>(__builtin_ctzll(bits)); }
 
-// The block's every byte is tried as the first of each wide form at once,
+// The block's every byte is tried as the first of each wide white space at once,
 // which needs the two bytes after the block as well.
-inline constexpr std::ptrdiff_t wide_forms_read = bytes_per_block + 2;
+inline constexpr std::ptrdiff_t wide_sequences_read = bytes_per_block + 2;
 
 // Bit i: byte i of the block is the first of a white space above U+007F
 // of two bytes (U+0085, U+00A0) or of three.
-struct WideFormStarts {
+struct WideWhiteStarts {
     std::uint64_t two_bytes;
     std::uint64_t three_bytes;
 };
 
 // The whole block's bits, from its ASCII white space, the bits carried into
-// it and the first bytes of its wide forms; `carried` is left holding the
-// bytes of forms begun in its last two bytes that lie past it.
-inline std::uint64_t white_of_forms(std::uint64_t ascii_white, WideFormStarts starts, std::uint64_t& carried) noexcept {
+// it and the first bytes of its wide white space; `carried` is left holding the
+// bytes of sequences begun in its last two bytes that lie past it.
+inline std::uint64_t white_of_starts(std::uint64_t ascii_white, WideWhiteStarts starts,
+                                     std::uint64_t& carried) noexcept {
     const std::uint64_t white = ascii_white | carried | starts.two_bytes | (starts.two_bytes << 1) |
                                 starts.three_bytes | (starts.three_bytes << 1) | (starts.three_bytes << 2);
     carried = (starts.two_bytes >> 63) | (starts.three_bytes >> 63) | (starts.three_bytes >> 62);
@@ -38,7 +39,7 @@ inline std::uint64_t white_of_forms(std::uint64_t ascii_white, WideFormStarts st
 
 // The number of bytes of the white-space code point at p, or 0 when the
 // code point there is a token character: for the last block of a line.
-// Bytes that do not form a sequence (the line is checked before it is
+// Bytes that make no sequence (the line is checked before it is
 // split, so only a direct caller can pass them) count as token characters.
 std::size_t white_space_length(const unsigned char* p, const unsigned char* end) noexcept;
 

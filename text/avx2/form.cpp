@@ -15,11 +15,11 @@
 #include "text/digit_words.hpp"
 #include "text/forms.hpp"
 #include "text/integer_token.hpp"
+#include "text/lanes/bytes32.hpp"
 #include "text/token_values.hpp"
 #include "text/white_space_bits.hpp"
 
 #include "text/avx2/begin.hpp"
-#include "text/lanes/bytes32.hpp"
 
 namespace sum64::avx2 {
 

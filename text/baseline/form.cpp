@@ -1,6 +1,8 @@
 // Layer text/: includes base/ and text/ only.
 // The form of the kernels for every machine: the generic kernels over
-// sixteen-byte lanes, built for the target of the whole program.
+// sixteen-byte lanes, built for the target of the whole program. Every
+// x86-64 has SSE2, which the lanes then use; on other machines, 32-bit x86
+// among them, the lanes are plain.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,12 +14,17 @@
 #include "text/forms.hpp"
 #include "text/integer_token.hpp"
 #include "text/lanes/bytes16.hpp"
+#include "text/lanes/bytes16_sse2.hpp"
 #include "text/token_values.hpp"
 #include "text/white_space_bits.hpp"
 
 namespace sum64::baseline {
 
+#if defined(__x86_64__)
+using namespace lanes16_sse2;
+#else
 using namespace lanes16;
+#endif
 
 // Each kernel uses those before it.
 // clang-format off

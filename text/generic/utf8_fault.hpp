@@ -1,6 +1,7 @@
 // Layer text/: includes base/ and text/ only.
 // The UTF-8 check of long stretches of bytes, written once against the lane
-// vocabulary (Bytes, SignedBytes, lane_count, load, any, saturating_sub).
+// vocabulary (Bytes, SignedBytes, lane_count, load, any, where, all,
+// saturating_sub).
 // Each form includes this inside its own namespace, after the vocabulary;
 // it includes nothing itself.
 
@@ -10,14 +11,6 @@
 // values again in registers for every block.
 inline constexpr std::ptrdiff_t utf8_block_bytes = 64;
 static_assert(utf8_lanes_from == utf8_block_bytes);
-
-// The all-ones lanes of a comparison, as bytes.
-template <typename Comparison>
-Bytes where(const Comparison& comparison) noexcept {
-    return reinterpret_cast<Bytes>(comparison);
-}
-
-inline Bytes all(unsigned char byte) noexcept { return Bytes{} + byte; }
 
 // Every lane's verdict is drawn from its byte and the three bytes before
 // it, loaded again at offsets -1, -2 and -3: no state runs from lane to lane
@@ -35,14 +28,14 @@ inline Bytes misplaced(const unsigned char* at) noexcept {
 }
 
 // Not zero for the bytes that are wrong wherever they stand: C0 and C1 open
-// only overlong forms, F5..FF open nothing.
+// only overlong encodings, F5..FF open nothing.
 inline Bytes never_right(Bytes bytes) noexcept {
     return where((bytes & 0xFE) == 0xC0) | saturating_sub(bytes, all(0xF4));
 }
 
 // Not zero where the byte before is never right, or where the byte is a
 // second byte that its lead rules out: after E0 and F0 the smallest make
-// overlong forms (below A0 and 90), after ED and F4 the largest make
+// overlong encodings (below A0 and 90), after ED and F4 the largest make
 // surrogates or pass U+10FFFF (above 9F and 8F).
 inline Bytes out_of_range(const unsigned char* at) noexcept {
     const Bytes byte = load(at);

@@ -28,22 +28,22 @@ struct AsciiBits {
 // White space above U+007F, byte by byte: U+0085 and U+00A0 (C2 85, C2 A0);
 // U+1680 (E1 9A 80); U+2000 to U+200A, U+2028, U+2029 and U+202F (E2 80
 // 80..8A, A8, A9, AF); U+205F (E2 81 9F); U+3000 (E3 80 80). Each byte value
-// that the forms are compared with, in every lane; not const, so that the
+// that the sequences are compared with, in every lane; not const, so that the
 // compiler takes them from memory as operands rather than making each
 // again in a register for every block.
-struct WideFormBytes {
+struct WideWhiteBytes {
     Bytes c2 = Bytes{} + 0xC2, e1 = Bytes{} + 0xE1, e2 = Bytes{} + 0xE2, e3 = Bytes{} + 0xE3;
     Bytes x80 = Bytes{} + 0x80, x81 = Bytes{} + 0x81, x85 = Bytes{} + 0x85, x9a = Bytes{} + 0x9A;
     Bytes x9f = Bytes{} + 0x9F, xa0 = Bytes{} + 0xA0, xa9 = Bytes{} + 0xA9, xaf = Bytes{} + 0xAF;
     Bytes one = Bytes{} + 1, ten = Bytes{} + 10;
 };
-inline WideFormBytes wide_form_bytes;
+inline WideWhiteBytes wide_white_bytes;
 
-// All ones in the lanes whose byte is the first of a wide form, given each
+// All ones in the lanes whose byte is the first of a wide white space, given each
 // byte and the two after it.
-[[gnu::always_inline]] inline void mark_wide_forms(Bytes first, Bytes second, Bytes third, Bytes& two_bytes,
+[[gnu::always_inline]] inline void mark_wide_white(Bytes first, Bytes second, Bytes third, Bytes& two_bytes,
                                                    Bytes& three_bytes) noexcept {
-    const WideFormBytes& bytes = wide_form_bytes;
+    const WideWhiteBytes& bytes = wide_white_bytes;
     const auto second_80 = second == bytes.x80;
     const auto third_80 = third == bytes.x80;
     // 80..8A moved to 0..10 and compared unsigned, as "the least of it and
@@ -59,13 +59,13 @@ inline WideFormBytes wide_form_bytes;
     two_bytes = reinterpret_cast<Bytes>((first == bytes.c2) & ((second == bytes.x85) | (second == bytes.xa0)));
 }
 
-[[gnu::always_inline]] inline WideFormStarts wide_form_starts(const char* block) noexcept {
-    WideFormStarts starts{0, 0};
+[[gnu::always_inline]] inline WideWhiteStarts wide_white_starts(const char* block) noexcept {
+    WideWhiteStarts starts{0, 0};
 #pragma GCC unroll 4
     for (unsigned part = 0; part < lanes_per_block; ++part) {
         const char* const at = block + lane_count * part;
         Bytes two_bytes, three_bytes;
-        mark_wide_forms(load(at), load(at + 1), load(at + 2), two_bytes, three_bytes);
+        mark_wide_white(load(at), load(at + 1), load(at + 2), two_bytes, three_bytes);
         starts.three_bytes |= std::uint64_t{top_bits(three_bytes)} << (lane_count * part);
         starts.two_bytes |= std::uint64_t{top_bits(two_bytes)} << (lane_count * part);
     }
@@ -84,7 +84,7 @@ inline std::uint64_t wide_leads(const char* block) noexcept {
 }
 
 // The last, shorter block, and a block beyond ASCII too near the line's
-// end for the wide forms' reads: code point by code point from the leads.
+// end for the reads of the wide white space: code point by code point from the leads.
 [[gnu::noinline]] inline std::uint64_t white_space_bits_at_end(const char* block_chars, const char* end_chars,
                                                                std::uint64_t& carried) noexcept {
     const auto block = reinterpret_cast<const unsigned char*>(block_chars);
@@ -117,7 +117,7 @@ inline std::uint64_t wide_leads(const char* block) noexcept {
     if (end - block >= static_cast<std::ptrdiff_t>(bytes_per_block)) {
         const AsciiBits bits = ascii_bits(block);
         if (!bits.beyond_ascii) return bits.white;
-        if (end - block >= wide_forms_read) return white_of_forms(bits.white, wide_form_starts(block), carried);
+        if (end - block >= wide_sequences_read) return white_of_starts(bits.white, wide_white_starts(block), carried);
     }
     return white_space_bits_at_end(block, end, carried);
 }

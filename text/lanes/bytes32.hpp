@@ -1,8 +1,8 @@
 // Layer text/: includes base/ and text/ only.
 // The lane vocabulary of the AVX2 form: thirty-two bytes side by side, the
-// same names as text/lanes/bytes16.hpp. Included only between
-// text/avx2/begin.hpp and text/avx2/end.hpp, so that every function here is
-// built for that target.
+// same names as text/lanes/bytes16.hpp. Every function here is built for
+// that target, inside a region of its own that it opens after its includes,
+// so that nothing it includes is built for the target by mistake.
 #pragma once
 
 #include <immintrin.h>
@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include "text/digit_words.hpp"
+
+#include "text/avx2/begin.hpp"
 
 namespace sum64::lanes32 {
 
@@ -33,6 +35,15 @@ inline bool any(Bytes lanes) noexcept {
     const auto bits = reinterpret_cast<__m256i>(lanes);
     return !_mm256_testz_si256(bits, bits);
 }
+
+// The all-ones lanes of a comparison, as bytes.
+template <typename Comparison>
+Bytes where(const Comparison& comparison) noexcept {
+    return reinterpret_cast<Bytes>(comparison);
+}
+
+// The byte in every lane.
+inline Bytes all(unsigned char byte) noexcept { return Bytes{} + byte; }
 
 inline Bytes saturating_sub(Bytes a, Bytes b) noexcept {
     return reinterpret_cast<Bytes>(_mm256_subs_epu8(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
@@ -109,3 +120,5 @@ inline bool digits_value(const char* end, std::size_t count, std::uint64_t& valu
 }
 
 }  // namespace sum64::lanes32
+
+#include "text/avx2/end.hpp"

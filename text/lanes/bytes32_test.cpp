@@ -13,10 +13,10 @@
 #include <string>
 
 #include "text/digit_words.hpp"
+#include "text/lanes/bytes32.hpp"
 #include "text/machine.hpp"
 
 #include "text/avx2/begin.hpp"
-#include "text/lanes/bytes32.hpp"
 
 namespace sum64::lanes32 {
 namespace {
