@@ -9,7 +9,7 @@
 
 #include "diagnostics/report_settings.hpp"
 #include "streams/standard_streams.hpp"
-#include "tests/reference/scripted_system.hpp"
+#include "tests/support/scripted_system.hpp"
 
 namespace sum64 {
 namespace {

@@ -8,7 +8,7 @@
 #include "diagnostics/thread_name.hpp"
 #include "streams/standard_streams.hpp"
 #include "sum/main.hpp"
-#include "tests/reference/scripted_system.hpp"
+#include "tests/support/scripted_system.hpp"
 
 namespace sum64 {
 namespace {

@@ -12,8 +12,8 @@
 #include "diagnostics/report_settings.hpp"
 #include "diagnostics/stack_walk.hpp"
 #include "streams/standard_streams.hpp"
-#include "tests/reference/scripted_system.hpp"
 #include "tests/support/report_endings.hpp"
+#include "tests/support/scripted_system.hpp"
 
 namespace sum64 {
 namespace {
