@@ -12,6 +12,7 @@
 #include "streams/standard_write.hpp"
 #include "sum/main.hpp"
 #include "tests/support/platform_codes.hpp"
+#include "tests/support/process_overrides.hpp"
 #include "tests/support/scripted_system.hpp"
 
 namespace sum64 {

@@ -8,6 +8,7 @@
 #include "streams/standard_streams.hpp"
 #include "streams/stream_error.hpp"
 #include "tests/support/platform_codes.hpp"
+#include "tests/support/process_overrides.hpp"
 #include "tests/support/scripted_system.hpp"
 
 namespace sum64 {

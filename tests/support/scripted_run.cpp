@@ -1,7 +1,7 @@
 #include "tests/support/scripted_run.hpp"
 
-#include "streams/standard_streams.hpp"
 #include "sum/main.hpp"
+#include "tests/support/process_overrides.hpp"
 
 namespace sum64 {
 
