@@ -4,9 +4,9 @@
 
 #include <csignal>
 
-#include "tests/reference/handler_stack.hpp"
+#include "tests/support/handler_stack.hpp"
 
-namespace sum64::reference {
+namespace sum64 {
 
 HandlerStack current_handler_stack() noexcept {
     stack_t now{};
@@ -25,4 +25,4 @@ void restore_handler_stack(const HandlerStack& before) noexcept {
     ::munmap(after.start, after.size);
 }
 
-}  // namespace sum64::reference
+}  // namespace sum64

@@ -1,11 +1,11 @@
 // Windows side of the handler stack: the entry reserves it once per process
 // with the thread's stack guarantee, so a run leaves nothing to give back.
-#include "tests/reference/handler_stack.hpp"
+#include "tests/support/handler_stack.hpp"
 
-namespace sum64::reference {
+namespace sum64 {
 
 HandlerStack current_handler_stack() noexcept { return {}; }
 
 void restore_handler_stack(const HandlerStack&) noexcept {}
 
-}  // namespace sum64::reference
+}  // namespace sum64

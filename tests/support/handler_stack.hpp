@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace sum64::reference {
+namespace sum64 {
 
 // The handler stack in place, to be put back after a run.
 struct HandlerStack {
@@ -21,4 +21,4 @@ HandlerStack current_handler_stack() noexcept;
 // Puts `before` back and gives back the stack that replaced it, if any.
 void restore_handler_stack(const HandlerStack& before) noexcept;
 
-}  // namespace sum64::reference
+}  // namespace sum64

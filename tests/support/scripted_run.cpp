@@ -1,10 +1,10 @@
-#include "tests/reference/scripted_run.hpp"
+#include "tests/support/scripted_run.hpp"
 
-#include "streams/standard_streams.hpp"
 #include "sum/main.hpp"
-#include "tests/reference/handler_stack.hpp"
+#include "tests/support/handler_stack.hpp"
+#include "tests/support/process_overrides.hpp"
 
-namespace sum64::reference {
+namespace sum64 {
 
 ObservedRun run_program_on(ScriptedSystem& system) {
     ObservedRun run;
@@ -22,4 +22,4 @@ ObservedRun run_program_on(ScriptedSystem& system) {
     return run;
 }
 
-}  // namespace sum64::reference
+}  // namespace sum64
