@@ -154,6 +154,25 @@ void for_each_damaged_form(const std::string& intact, const std::function<void(c
     structure("garbage of the same size", spoiled(intact, 0, intact.size(), 11));
 }
 
+std::string build_id_path(const std::string& elf) {
+    const Layout layout = layout_of(elf);
+    for (std::size_t index = 1; index < layout.sections.size(); ++index) {
+        if (layout.names[index] != ".note.gnu.build-id") continue;
+        const Section& note = layout.sections[index];
+        const auto size = record_at<std::uint32_t>(elf, note.sh_offset + 4);
+        std::string path = ".build-id/";
+        for (std::size_t at = 0; at < size; ++at) {
+            constexpr char digits[] = "0123456789abcdef";
+            const auto byte = static_cast<unsigned char>(elf[note.sh_offset + 16 + at]);
+            path += digits[byte >> 4];
+            path += digits[byte & 15];
+            if (at == 0) path += '/';
+        }
+        return path + ".debug";
+    }
+    return "";
+}
+
 std::string file_bytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

@@ -21,6 +21,10 @@ struct DamagedFile {
 // Hands each damaged form of `intact` to `take`, one at a time.
 void for_each_damaged_form(const std::string& intact, const std::function<void(const DamagedFile&)>& take);
 
+// Where a debugger looks for the debug file of an ELF file by its build ID,
+// below /usr/lib/debug: ".build-id/xx/yyyy.debug"; empty without a build ID.
+std::string build_id_path(const std::string& elf);
+
 // The bytes of a file; empty where it cannot be read.
 std::string file_bytes(const std::string& path);
 
