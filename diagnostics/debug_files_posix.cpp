@@ -76,6 +76,7 @@ public:
 
     // The CRC-32 of the whole file, as a debug link holds it.
     std::optional<std::uint32_t> crc() const noexcept;
+    const struct stat& status() const noexcept { return status_; }
 
 private:
     int fd_ = -1;
@@ -122,6 +123,37 @@ std::optional<std::uint32_t> CheckedFile::crc() const noexcept {
     }
     return ~crc;
 }
+
+// The CRCs already taken: one trace asks for the same debug file's up to
+// three times (the reader's state, our look-up, the state of its symbols),
+// and each is a pass over the whole file. A file is known by its identity,
+// size and time of change; the trace runs one report at a time.
+class CrcsTaken {
+public:
+    std::optional<std::uint32_t> crc_of(const CheckedFile& file) noexcept {
+        for (const Entry& entry : entries_) {
+            if (entry.is(file.status())) return entry.crc;
+        }
+        const std::optional<std::uint32_t> crc = file.crc();
+        if (crc) entries_[next_++ % entries_.size()] = {file.status(), *crc};
+        return crc;
+    }
+
+private:
+    struct Entry {
+        struct stat status {};
+        std::uint32_t crc = 0;
+        bool is(const struct stat& other) const noexcept {
+            return status.st_ino != 0 && status.st_dev == other.st_dev && status.st_ino == other.st_ino &&
+                   status.st_size == other.st_size && status.st_mtim.tv_sec == other.st_mtim.tv_sec &&
+                   status.st_mtim.tv_nsec == other.st_mtim.tv_nsec;
+        }
+    };
+    std::array<Entry, 4> entries_{};
+    std::size_t next_ = 0;
+};
+
+constinit CrcsTaken crcs_taken;
 
 // The build ID among the notes of a loaded module, if there is one.
 void find_build_id(std::span<const unsigned char> notes, std::size_t alignment, BuildId& id) noexcept {
@@ -178,12 +210,11 @@ const char* module_file_of(const BuildId& id) noexcept {
 // Whether a separate file holds the debug information of the module in
 // `module_file`: only for a module without its own, and with the CRC that
 // the module's debug link asks for.
-bool is_separate_debug_file_of(const CheckedFile& file, const char* module_file) noexcept {
-    const CheckedFile module(module_file);
+bool is_separate_debug_file_of(const CheckedFile& file, const CheckedFile& module) noexcept {
     const std::optional<ElfFacts> module_facts = read_elf_facts(module);
-    if (!module.is_open() || !module_facts || module_facts->has_debug_information) return false;
+    if (!module_facts || module_facts->has_debug_information) return false;
     if (module_facts->debug_link_name().empty()) return true;
-    const std::optional<std::uint32_t> crc = file.crc();
+    const std::optional<std::uint32_t> crc = crcs_taken.crc_of(file);
     return crc && *crc == module_facts->debug_link_crc;
 }
 
@@ -225,10 +256,11 @@ int open_trusted_debug_file(const char* path) noexcept {
     CheckedFile file(path);
     const std::optional<ElfFacts> facts = read_elf_facts(file);
     if (!file.is_open() || !facts || facts->build_id.size == 0) return -1;
-    const char* const module_file = module_file_of(facts->build_id);
-    struct stat module_status;
-    if (module_file == nullptr || ::stat(module_file, &module_status) != 0) return -1;
-    if (!file.is_file(module_status) && !is_separate_debug_file_of(file, module_file)) return -1;
+    // Both are opened, so that both name the same file however the system
+    // resolves the module's name.
+    const CheckedFile module(module_file_of(facts->build_id));
+    if (!module.is_open()) return -1;
+    if (!file.is_file(module.status()) && !is_separate_debug_file_of(file, module)) return -1;
     return file.release();
 }
 

@@ -8,24 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/bytes_source.hpp"
 #include "tests/support/damaged_elf_files.hpp"
 
 namespace sum64 {
 namespace {
 
-class BytesSource final : public ByteSource {
-public:
-    explicit BytesSource(const std::string& bytes) : bytes_(bytes) {}
-    std::uint64_t size() const noexcept override { return bytes_.size(); }
-    bool read_at(std::uint64_t offset, void* into, std::size_t size) const noexcept override {
-        if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-        std::memcpy(into, bytes_.data() + offset, size);
-        return true;
-    }
-
-private:
-    const std::string& bytes_;
-};
+using test_support::BytesSource;
 
 const std::string& program_bytes() {
     static const std::string bytes = test_support::file_bytes(SUM64_PROGRAM);
