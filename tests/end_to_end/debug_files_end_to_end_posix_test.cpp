@@ -44,8 +44,9 @@ namespace fs = std::filesystem;
 
 // The copy of the program that runs: stripped with a debug link to its debug
 // file, as built (with its own debug information), or stripped with nothing
-// but its build ID to find its debug file by.
-enum class Copy { linked, unstripped, unlinked };
+// but its build ID to find its debug file by; and the stripped ones with
+// debug files whose sections are compressed.
+enum class Copy { linked, unstripped, unlinked, linked_compressed, unlinked_compressed };
 enum class Place { beside, dot_debug, debug_root_folder, build_id };
 
 // A run that ends neither way within this bound has hung.
@@ -161,10 +162,22 @@ protected:
             program_ = folder_ + "/sum64";
             fs::copy_file(SUM64_PROGRAM, program_);
             break;
-        case Copy::unlinked: program_ = stripped_copy("--strip-all"); break;
+        case Copy::unlinked:
+        case Copy::unlinked_compressed: program_ = stripped_copy("--strip-all"); break;
+        case Copy::linked_compressed:
+            program_ = stripped_copy("--strip-all");
+            tool({SUM64_OBJCOPY, "--only-keep-debug", "--compress-debug-sections=zlib-gabi", SUM64_PROGRAM,
+                  folder_ + "/sum64.debug"});
+            tool({SUM64_OBJCOPY, "--add-gnu-debuglink=" + folder_ + "/sum64.debug", program_});
+            intact_ = file_bytes(folder_ + "/sum64.debug");
+            fs::remove(folder_ + "/sum64.debug");
+            break;
         }
         if (intact_.empty()) {
-            tool({SUM64_OBJCOPY, "--only-keep-debug", SUM64_PROGRAM, folder_ + "/kept.debug"});
+            const bool compressed = std::get<0>(GetParam()) == Copy::unlinked_compressed;
+            tool({SUM64_OBJCOPY, "--only-keep-debug",
+                  compressed ? "--compress-debug-sections=zlib-gabi" : "--compress-debug-sections=none", SUM64_PROGRAM,
+                  folder_ + "/kept.debug"});
             intact_ = file_bytes(folder_ + "/kept.debug");
         }
         switch (std::get<1>(GetParam())) {
@@ -179,7 +192,8 @@ protected:
     // debug link has only the build ID to know its debug file by, so a file
     // with that ID whose content is spoiled is read as the debug file.
     bool names_checked(bool structure_damaged) const {
-        return structure_damaged || std::get<0>(GetParam()) != Copy::unlinked;
+        const Copy copy = std::get<0>(GetParam());
+        return structure_damaged || (copy != Copy::unlinked && copy != Copy::unlinked_compressed);
     }
 
     Outcome intact_run() {
@@ -269,13 +283,13 @@ TEST_P(EveryPlace, TheDebugFileOfAnotherBuildIsNotRead) {
     write_file(place_, file_bytes(folder_ + "/other.debug"));
     EXPECT_EQ(trace_difference(intact, run_failing(program_), true), "") << "another build ID";
     // Only a CRC or the program's own debug information can tell this one.
-    if (std::get<0>(GetParam()) == Copy::unlinked) return;
+    if (std::get<0>(GetParam()) == Copy::unlinked || std::get<0>(GetParam()) == Copy::unlinked_compressed) return;
     write_file(place_, file_bytes(folder_ + "/other-with-our-id.debug"));
     EXPECT_EQ(trace_difference(intact, run_failing(program_), true), "") << "this build's ID";
 }
 
 std::string copy_and_place(const ::testing::TestParamInfo<std::tuple<Copy, Place>>& param) {
-    constexpr const char* copies[] = {"Linked", "Unstripped", "Unlinked"};
+    constexpr const char* copies[] = {"Linked", "Unstripped", "Unlinked", "LinkedCompressed", "UnlinkedCompressed"};
     constexpr const char* places[] = {"Beside", "DotDebug", "DebugRootFolder", "BuildId"};
     return std::string(copies[static_cast<int>(std::get<0>(param.param))]) +
            places[static_cast<int>(std::get<1>(param.param))];
@@ -285,7 +299,9 @@ INSTANTIATE_TEST_SUITE_P(
     DebugFiles, EveryPlace,
     ::testing::Values(std::tuple{Copy::linked, Place::beside}, std::tuple{Copy::linked, Place::dot_debug},
                       std::tuple{Copy::linked, Place::debug_root_folder}, std::tuple{Copy::linked, Place::build_id},
-                      std::tuple{Copy::unstripped, Place::build_id}, std::tuple{Copy::unlinked, Place::build_id}),
+                      std::tuple{Copy::unstripped, Place::build_id}, std::tuple{Copy::unlinked, Place::build_id},
+                      std::tuple{Copy::linked_compressed, Place::beside},
+                      std::tuple{Copy::unlinked_compressed, Place::build_id}),
     copy_and_place);
 
 // The loader lists the system's own code by a bare name, linux-vdso.so.1;
