@@ -90,7 +90,8 @@ void for_each_damaged_form(const std::string& intact, const std::function<void(c
     structure("name table index 0xfffe", header_with([](Header& h) { h.e_shstrndx = 0xfffe; }));
     structure("name table index past the last section", header_with([](Header& h) { h.e_shstrndx = h.e_shnum; }));
     structure("name table index 0", header_with([](Header& h) { h.e_shstrndx = 0; }));
-    structure("section header size of another class", header_with([](Header& h) { h.e_shentsize = 40; }));
+    structure("section header size of another class",
+              header_with([](Header& h) { h.e_shentsize = sizeof(Section) == 40 ? 64 : 40; }));
     structure("other byte order", header_with([](Header& h) { h.e_ident[EI_DATA] ^= 3; }));
 
     for (std::size_t index = 1; index < layout.sections.size(); ++index) {
