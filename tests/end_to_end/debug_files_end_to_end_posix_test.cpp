@@ -5,7 +5,9 @@
 // the intact files give; what cannot be read is left out. The places under
 // /usr/lib/debug are a folder of the test's own, mounted there in a mount
 // namespace of the run's own.
+#include <elf.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -303,6 +305,54 @@ INSTANTIATE_TEST_SUITE_P(
                       std::tuple{Copy::linked_compressed, Place::beside},
                       std::tuple{Copy::unlinked_compressed, Place::build_id}),
     copy_and_place);
+
+// Whether a damaged copy of a program still loads as the intact one does:
+// the same bytes wherever the loader reads (the file header but for its
+// section fields, the program headers, every loadable segment).
+bool still_loads(const std::string& intact, const std::string& damaged) {
+    using Header = ElfW(Ehdr);
+    using Segment = ElfW(Phdr);
+    Header header;
+    std::memcpy(&header, intact.data(), sizeof header);
+    Header damaged_header{};
+    if (damaged.size() < sizeof header) return false;
+    std::memcpy(&damaged_header, damaged.data(), sizeof damaged_header);
+    damaged_header.e_shoff = header.e_shoff;
+    damaged_header.e_shnum = header.e_shnum;
+    damaged_header.e_shstrndx = header.e_shstrndx;
+    damaged_header.e_shentsize = header.e_shentsize;
+    if (std::memcmp(&damaged_header, &header, sizeof header) != 0) return false;
+    const auto same = [&](std::uint64_t offset, std::uint64_t size) {
+        return offset + size <= damaged.size() && intact.compare(offset, size, damaged, offset, size) == 0;
+    };
+    if (!same(header.e_phoff, std::uint64_t{header.e_phnum} * sizeof(Segment))) return false;
+    for (std::size_t index = 0; index < header.e_phnum; ++index) {
+        Segment segment;
+        std::memcpy(&segment, intact.data() + header.e_phoff + index * sizeof segment, sizeof segment);
+        if (segment.p_type != PT_NULL && !same(segment.p_offset, segment.p_filesz)) return false;
+    }
+    return true;
+}
+
+// The program's own file, damaged wherever it still loads: its section
+// headers, its symbol table and its debug information.
+TEST_F(DebugFiles, NoDamageToTheProgramsOwnFileCrashesHangsOrMisleadsTheTrace) {
+    const Outcome intact = run_failing(SUM64_PROGRAM);
+    ASSERT_EQ(intact.status, 101);
+    const std::string program = file_bytes(SUM64_PROGRAM);
+    const std::string copy = folder_ + "/sum64";
+    std::size_t runs = 0;
+    test_support::for_each_damaged_form(program, [&](const DamagedFile& form) {
+        if (!still_loads(program, form.bytes)) return;
+        ++runs;
+        write_file(copy, form.bytes);
+        fs::permissions(copy, fs::perms::owner_all);
+        // Spoiled debug information of the program's own is still its own:
+        // only the structure can be checked, not the content.
+        EXPECT_EQ(trace_difference(intact, run_failing(copy), form.structure_damaged), "") << form.name;
+    });
+    EXPECT_GT(runs, 50u);
+}
 
 // The loader lists the system's own code by a bare name, linux-vdso.so.1;
 // whatever of that name lies in the current folder is never opened.
