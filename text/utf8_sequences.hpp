@@ -2,9 +2,9 @@
 // The one account of UTF-8 sequences (RFC 3629, section 4): which bytes
 // lead a sequence and how long it is, the range of the byte after each lead,
 // and the code point of a sequence. The check of the line, the white-space
-// test, the streams' trimming and console writes, and the safe text of a
-// report all read sequences through these. A leaf: it includes nothing of
-// ours.
+// test, and the streams' trimming and console writes read sequences through
+// these; so can any text that must be taken a sequence at a time. A leaf:
+// it includes nothing of ours.
 #pragma once
 
 #include <cstddef>
