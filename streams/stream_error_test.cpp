@@ -43,6 +43,23 @@ TEST(SystemErrorText, TrimsTrailingWhiteSpaceOnly) {
     EXPECT_EQ(system_error_text(system, 3), "");
 }
 
+// A trailing sequence that is not well-formed is no white space, even where
+// its bits would spell one: an overlong space, a lone continuation byte, a
+// sequence cut short; the trimming stops there.
+TEST(SystemErrorText, StopsAtATrailingSequenceThatIsNotWellFormed) {
+    ScriptedSystem system;
+    system.error_texts[1] = "denied\xC0\xA0 \r\n";
+    system.error_texts[2] = "denied\xE0\x80\xA0\n";
+    system.error_texts[3] = "denied \x85\n";
+    system.error_texts[4] = "denied\xE3\x80\n";
+    system.error_texts[5] = "denied\xC2\x85\xC2\xA0\n";
+    EXPECT_EQ(system_error_text(system, 1), "denied\xC0\xA0");
+    EXPECT_EQ(system_error_text(system, 2), "denied\xE0\x80\xA0");
+    EXPECT_EQ(system_error_text(system, 3), "denied \x85");
+    EXPECT_EQ(system_error_text(system, 4), "denied\xE3\x80");
+    EXPECT_EQ(system_error_text(system, 5), "denied");
+}
+
 TEST(StreamErrorKindNames, AreTheEnumeratorNames) {
     EXPECT_EQ(kind_name(StreamErrorKind::NotFound), "NotFound");
     EXPECT_EQ(kind_name(StreamErrorKind::OutOfMemory), "OutOfMemory");
