@@ -48,7 +48,7 @@ endif()
 string(TIMESTAMP SUM64_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
 if(WIN32)
-  # The version resource and the manifest, and no link time in the header.
+  # The version resource and the manifest.
   enable_language(RC)
   set(SUM64_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
   set(SUM64_MANIFEST "${CMAKE_BINARY_DIR}/windows/sum64.exe.manifest")
@@ -56,7 +56,6 @@ if(WIN32)
   configure_file(sum/program_windows.rc.in "${CMAKE_BINARY_DIR}/windows/program_windows.rc" @ONLY)
   target_sources(sum64 PRIVATE "${CMAKE_BINARY_DIR}/windows/program_windows.rc")
   set_property(SOURCE "${CMAKE_BINARY_DIR}/windows/program_windows.rc" APPEND PROPERTY OBJECT_DEPENDS "${SUM64_MANIFEST}")
-  target_link_options(sum64 PRIVATE -Wl,--no-insert-timestamp)
 
   # A Windows program keeps its files together in one folder, its texts with
   # the line ends of the system.
