@@ -63,10 +63,11 @@ if(WIN32)
   configure_file(LICENSE "${CMAKE_BINARY_DIR}/windows/LICENSE.txt" @ONLY NEWLINE_STYLE CRLF)
   configure_file(packaging/windows/THIRD-PARTY-NOTICES.txt "${CMAKE_BINARY_DIR}/windows/THIRD-PARTY-NOTICES.txt"
     @ONLY NEWLINE_STYLE CRLF)
+  # The PDB goes beside the program, where the debug-help library looks for
+  # it, in the one zip: a Windows program keeps its files in one folder.
+  set_property(TARGET sum64 APPEND PROPERTY ADDITIONAL_CLEAN_FILES "${CMAKE_BINARY_DIR}/sum64.pdb")
   install(TARGETS sum64 RUNTIME DESTINATION .)
-  install(CODE "set(SUM64_OBJCOPY \"${CMAKE_OBJCOPY}\")\nset(SUM64_SOURCE_DATE_EPOCH \"${SUM64_SOURCE_DATE_EPOCH}\")")
-  install(SCRIPT cmake/strip_windows_program.cmake)
-  install(FILES "${CMAKE_BINARY_DIR}/windows/README.txt" "${CMAKE_BINARY_DIR}/windows/LICENSE.txt"
+  install(FILES "${CMAKE_BINARY_DIR}/sum64.pdb" "${CMAKE_BINARY_DIR}/windows/README.txt" "${CMAKE_BINARY_DIR}/windows/LICENSE.txt"
     "${CMAKE_BINARY_DIR}/windows/THIRD-PARTY-NOTICES.txt" DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME sum64-${PROJECT_VERSION}-windows-x86_64)

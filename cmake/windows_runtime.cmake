@@ -4,7 +4,9 @@
 # carry some: copied without it, the program holds no DWARF at all, its
 # names come from the PDB alone, as on Windows, and it stays small. Found
 # first by the compiler's driver, for its start-up objects (-B) and its
-# libraries (-L); what is not copied here is found where it lies.
+# libraries (-L); what is not copied here is found where it lies. Named
+# relative to the folder where the program is linked, since the PDB keeps the
+# names of the linked files: so it is the same from any folder.
 set(runtime_folder "${CMAKE_BINARY_DIR}/windows_runtime")
 file(MAKE_DIRECTORY "${runtime_folder}")
 foreach(piece crt2.o crt2u.o crtbegin.o crtend.o libmingw32.a libmingwex.a libmsvcrt.a libmoldname.a libpthread.a
@@ -15,4 +17,4 @@ foreach(piece crt2.o crt2u.o crtbegin.o crtend.o libmingw32.a libmingwex.a libms
     execute_process(COMMAND "${CMAKE_OBJCOPY}" --strip-debug "${original}" "${copy}" COMMAND_ERROR_IS_FATAL ANY)
   endif()
 endforeach()
-add_link_options("-B${runtime_folder}" "-L${runtime_folder}")
+target_link_options(sum64 PRIVATE -Bwindows_runtime/ -Lwindows_runtime)

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The Windows program's trace takes its names from the PDB beside it and from
+# nothing else: the program holds no DWARF; with its own PDB the short trace
+# names every frame from the failed check to main, each at its position, the
+# first at the header's; with no PDB, the PDB of another build, a debug
+# record of another GUID or age, or anything else named sum64.pdb (cut,
+# garbage, empty, a FIFO, a folder), the same frames at the same addresses
+# name nothing of the program (a damaged PDB: nothing but what the intact
+# one names), and the report is complete with status 101.
+# Each run starts in another folder than the program's, under a deadline.
+#
+#   tests/windows/windows_pdb_trace_test.sh PROGRAM.exe OTHER_BUILD.pdb OBJDUMP RESIDENT.exe PREFIX
+set -euo pipefail
+[ $# -eq 5 ] || { echo "usage: $0 PROGRAM.exe OTHER_BUILD.pdb OBJDUMP RESIDENT.exe PREFIX" >&2; exit 2; }
+program=$(realpath "$1")
+other_pdb=$(realpath "$2")
+objdump=$3
+resident=$4
+prefix=$5
+own_pdb=${program%.exe}.pdb
+scratch=$(mktemp -d)
+source "$(dirname "$0")/wine_session.sh"
+trap 'rm -rf "$scratch"' EXIT
+
+failed=0
+fail() {
+    echo "FAILED $*" >&2
+    failed=1
+}
+
+sections=$("$objdump" -h "$program")
+[[ $sections == *.debug_* ]] && fail "the program holds DWARF sections"
+[ -s "$own_pdb" ] || fail "no PDB beside the program"
+
+start_wine_session "$prefix" "$resident"
+trap 'end_wine_session; rm -rf "$scratch"' EXIT
+mkdir "$scratch/elsewhere"
+
+# Runs the copy in FOLDER on the input "5", whose failure is at sum/main.cpp:101;
+# prints its status, then its standard error.
+traced_run() {
+    local status=0 errors
+    errors=$(cd "$scratch/elsewhere" && printf '5\n' | SUM64_STACK_TRACE=$2 timeout 60 wine "$1/sum64.exe" 2>&1 >/dev/null) ||
+        status=$?
+    printf 'status %s\n%s\n' "$status" "$errors"
+}
+
+header=$'status 101\n\nthread \'main\' failed at sum/main.cpp:101:92:\nindex out of bounds: the len is 1 but the index is 1\nstack backtrace:'
+closing='note: some frames are omitted; run with SUM64_STACK_TRACE=full to see every frame'
+
+mkdir "$scratch/own"
+cp "$program" "$own_pdb" "$scratch/own/"
+named=$(traced_run "$scratch/own" 1)
+addresses=$(grep -oE '^ +[0-9]+: 0x[0-9a-f]+' <<<"$named" || true)
+named_wanted="$header"
+index=0
+for frame in 'sum64::run_sum_command at sum/main.cpp:101' 'sum64::process_entry at sum/main.cpp:78' \
+    'main at sum/program.cpp:4'; do
+    address=$(sed -n "$((index + 1))s/^ *[0-9]*: //p" <<<"$addresses")
+    named_wanted+=$'\n'"$(printf '%4d: %s - %s\n             at %s' "$index" "$address" "${frame% at *}" "${frame##* at }")"
+    index=$((index + 1))
+done
+named_wanted+=$'\n'"$closing"
+[ "$named" = "$named_wanted" ] || fail "with its PDB:"$'\n'"$named"
+
+# The full trace positions every frame of the program's own.
+full=$(traced_run "$scratch/own" full)
+unplaced=$(awk '/^ +[0-9]+: 0x[0-9a-f]+ - sum64::/ { name = $0; getline; if ($1 != "at") print name }' <<<"$full")
+[ -z "$unplaced" ] || fail "frames of the program without a position:"$'\n'"$unplaced"
+
+# What the trace is when no PDB of this build can be read.
+nameless_wanted="$header"$'\n'"$addresses"$'\n'"$closing"
+check_nameless() {
+    local outcome
+    outcome=$(traced_run "$scratch/$1" 1)
+    [ "$outcome" = "$nameless_wanted" ] || fail "$1:"$'\n'"$outcome"
+}
+
+# A copy of the program whose debug record names another PDB: the byte at
+# OFFSET after the record's RSDS mark changed (the GUID from 4, the age at 20).
+record_changed() {
+    mkdir "$scratch/$1"
+    cp "$own_pdb" "$scratch/$1/"
+    python3 - "$program" "$scratch/$1/sum64.exe" "$2" <<'EOF'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = data.index(b"RSDS") + int(sys.argv[3])
+data[at] ^= 0x01
+open(sys.argv[2], "wb").write(data)
+EOF
+}
+
+# A copy of the program beside something else named sum64.pdb, made by COMMAND.
+beside() {
+    mkdir "$scratch/$1"
+    cp "$program" "$scratch/$1/"
+    (cd "$scratch/$1" && eval "$2")
+}
+
+mkdir "$scratch/no-pdb"
+cp "$program" "$scratch/no-pdb/"
+check_nameless no-pdb
+beside other-build "cp '$other_pdb' sum64.pdb"
+check_nameless other-build
+record_changed other-guid 4
+check_nameless other-guid
+record_changed other-age 20
+check_nameless other-age
+
+size=$(stat -c %s "$own_pdb")
+beside empty ': >sum64.pdb'
+beside cut-at-1000 "head -c 1000 '$own_pdb' >sum64.pdb"
+beside cut-in-half "head -c $((size / 2)) '$own_pdb' >sum64.pdb"
+beside cut-by-one "head -c $((size - 1)) '$own_pdb' >sum64.pdb"
+beside garbage "head -c $size /dev/urandom >sum64.pdb"
+beside garbage-after-header "{ head -c 4096 '$own_pdb'; head -c $((size - 4096)) /dev/urandom; } >sum64.pdb"
+beside fifo 'mkfifo sum64.pdb'
+beside folder 'mkdir sum64.pdb'
+for case in empty garbage fifo folder; do
+    check_nameless "$case"
+done
+# What a damaged PDB still gives must be what the intact one gives: without
+# the names and positions, the trace is the nameless one, and every line
+# left is a line of the named trace.
+for case in cut-at-1000 cut-in-half cut-by-one garbage-after-header; do
+    outcome=$(traced_run "$scratch/$case" 1)
+    stripped=$(grep -v '^ *at ' <<<"$outcome" | sed -E 's/^( +[0-9]+: 0x[0-9a-f]+) - .*/\1/')
+    foreign=$(grep -vxF -f <(printf '%s\n' "$named" "$addresses") <<<"$outcome" || true)
+    [ "$stripped" = "$nameless_wanted" ] && [ -z "$foreign" ] || fail "$case:"$'\n'"$outcome"
+done
+
+[ $failed -eq 0 ] && echo "windows PDB trace: named with its PDB, nameless and complete in every other case"
+exit $failed
