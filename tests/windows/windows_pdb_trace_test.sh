@@ -4,10 +4,11 @@
 # names every frame from the failed check to main, each at its position, the
 # first at the header's; with no PDB, the PDB of another build, a debug
 # record of another GUID or age, or anything else named sum64.pdb (cut,
-# garbage, empty, a FIFO, a folder), the same frames at the same addresses
-# name nothing of the program (a damaged PDB: nothing but what the intact
-# one names), and the report is complete with status 101.
-# Each run starts in another folder than the program's, under a deadline.
+# garbage, empty, a FIFO, a folder), beside the program or in the current
+# folder, the same frames at the same addresses name nothing of the program
+# (a damaged PDB: nothing but what the intact one names), and the report is
+# complete with status 101. Each run starts in another folder than the
+# program's, under a deadline.
 #
 #   tests/windows/windows_pdb_trace_test.sh PROGRAM.exe OTHER_BUILD.pdb OBJDUMP RESIDENT.exe PREFIX
 set -euo pipefail
@@ -36,12 +37,12 @@ start_wine_session "$prefix" "$resident"
 trap 'end_wine_session; rm -rf "$scratch"' EXIT
 mkdir "$scratch/elsewhere"
 
-# Runs the copy in FOLDER on the input "5", whose failure is at sum/main.cpp:101;
-# prints its status, then its standard error.
+# Runs the copy in FOLDER on the input "5", whose failure is at sum/main.cpp:101,
+# from the folder elsewhere or CURRENT; prints its status, then its standard error.
 traced_run() {
     local status=0 errors
-    errors=$(cd "$scratch/elsewhere" && printf '5\n' | SUM64_STACK_TRACE=$2 timeout 60 wine "$1/sum64.exe" 2>&1 >/dev/null) ||
-        status=$?
+    errors=$(cd "${3:-$scratch/elsewhere}" &&
+        printf '5\n' | SUM64_STACK_TRACE=$2 timeout 60 wine "$1/sum64.exe" 2>&1 >/dev/null) || status=$?
     printf 'status %s\n%s\n' "$status" "$errors"
 }
 
@@ -74,6 +75,15 @@ check_nameless() {
     local outcome
     outcome=$(traced_run "$scratch/$1" 1)
     [ "$outcome" = "$nameless_wanted" ] || fail "$1:"$'\n'"$outcome"
+}
+# The same trace, or the damaged form of the named one: every line left is a
+# line of the named trace, and without names and positions it is the nameless.
+check_damaged() {
+    local outcome stripped foreign
+    outcome=$(traced_run "$@")
+    stripped=$(grep -v '^ *at ' <<<"$outcome" | sed -E 's/^( +[0-9]+: 0x[0-9a-f]+) - .*/\1/')
+    foreign=$(grep -vxF -f <(printf '%s\n' "$named" "$addresses") <<<"$outcome" || true)
+    [ "$stripped" = "$nameless_wanted" ] && [ -z "$foreign" ] || fail "$1 ${3:-}:"$'\n'"$outcome"
 }
 
 # A copy of the program whose debug record names another PDB: the byte at
@@ -119,14 +129,12 @@ beside folder 'mkdir sum64.pdb'
 for case in empty garbage fifo folder; do
     check_nameless "$case"
 done
-# What a damaged PDB still gives must be what the intact one gives: without
-# the names and positions, the trace is the nameless one, and every line
-# left is a line of the named trace.
-for case in cut-at-1000 cut-in-half cut-by-one garbage-after-header; do
-    outcome=$(traced_run "$scratch/$case" 1)
-    stripped=$(grep -v '^ *at ' <<<"$outcome" | sed -E 's/^( +[0-9]+: 0x[0-9a-f]+) - .*/\1/')
-    foreign=$(grep -vxF -f <(printf '%s\n' "$named" "$addresses") <<<"$outcome" || true)
-    [ "$stripped" = "$nameless_wanted" ] && [ -z "$foreign" ] || fail "$case:"$'\n'"$outcome"
+# The debug record names the PDB without a folder, which the library also
+# tries from the current folder: each file there too, beside a program
+# without its PDB.
+for case in empty garbage fifo folder cut-at-1000 cut-in-half cut-by-one garbage-after-header; do
+    [[ $case == cut-* || $case == garbage-after-header ]] && check_damaged "$scratch/$case" 1
+    check_damaged "$scratch/no-pdb" 1 "$scratch/$case"
 done
 
 [ $failed -eq 0 ] && echo "windows PDB trace: named with its PDB, nameless and complete in every other case"
