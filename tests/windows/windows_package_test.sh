@@ -77,14 +77,15 @@ start_wine_session "$wine_prefix" "$resident"
 trap 'end_wine_session; rm -rf "$scratch"' EXIT
 outcome=$(printf '3 4\n' | wine "$program" 2>&1; echo "status $?")
 [ "$outcome" = $'7\nstatus 0' ] || fail "the zip's program printed: $outcome"
-trace=$(cd "$scratch" && { printf '5\n' | SUM64_STACK_TRACE=1 wine "$program" 2>&1 || true; } | sed -E 's/0x[0-9a-f]+/0x.../')
+trace=$(cd "$scratch" && { printf '5\n' | SUM64_STACK_TRACE=1 wine "$program" 2>&1 || true; } |
+    sed -E 's/0x[0-9a-f]+/0x.../; s/(at sum\/[a-z]+\.cpp):[0-9]+$/\1:N/')
 wanted_trace='stack backtrace:
    0: 0x... - sum64::run_sum_command
-             at sum/main.cpp:101
+             at sum/main.cpp:N
    1: 0x... - sum64::process_entry
-             at sum/main.cpp:78
+             at sum/main.cpp:N
    2: 0x... - main
-             at sum/program.cpp:4'
+             at sum/program.cpp:N'
 [[ $trace == *"$wanted_trace"* ]] || fail "the zip's program traced:"$'\n'"$trace"
 
 [ $failed -eq 0 ] && echo "windows package: $(basename "$archive") holds $(echo $listing | sed "s|$folder/||g")"

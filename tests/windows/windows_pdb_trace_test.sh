@@ -10,14 +10,15 @@
 # complete with status 101. Each run starts in another folder than the
 # program's, under a deadline.
 #
-#   tests/windows/windows_pdb_trace_test.sh PROGRAM.exe OTHER_BUILD.pdb OBJDUMP RESIDENT.exe PREFIX
+#   tests/windows/windows_pdb_trace_test.sh SOURCE_DIR PROGRAM.exe OTHER_BUILD.pdb OBJDUMP RESIDENT.exe PREFIX
 set -euo pipefail
-[ $# -eq 5 ] || { echo "usage: $0 PROGRAM.exe OTHER_BUILD.pdb OBJDUMP RESIDENT.exe PREFIX" >&2; exit 2; }
-program=$(realpath "$1")
-other_pdb=$(realpath "$2")
-objdump=$3
-resident=$4
-prefix=$5
+[ $# -eq 6 ] || { echo "usage: $0 SOURCE_DIR PROGRAM.exe OTHER_BUILD.pdb OBJDUMP RESIDENT.exe PREFIX" >&2; exit 2; }
+source_dir=$1
+program=$(realpath "$2")
+other_pdb=$(realpath "$3")
+objdump=$4
+resident=$5
+prefix=$6
 own_pdb=${program%.exe}.pdb
 scratch=$(mktemp -d)
 source "$(dirname "$0")/wine_session.sh"
@@ -37,7 +38,7 @@ start_wine_session "$prefix" "$resident"
 trap 'end_wine_session; rm -rf "$scratch"' EXIT
 mkdir "$scratch/elsewhere"
 
-# Runs the copy in FOLDER on the input "5", whose failure is at sum/main.cpp:101,
+# Runs the copy in FOLDER on the input "5", which fails for a missing second number,
 # from the folder elsewhere or CURRENT; prints its status, then its standard error.
 traced_run() {
     local status=0 errors
@@ -46,7 +47,19 @@ traced_run() {
     printf 'status %s\n%s\n' "$status" "$errors"
 }
 
-header=$'status 101\n\nthread \'main\' failed at sum/main.cpp:101:92:\nindex out of bounds: the len is 1 but the index is 1\nstack backtrace:'
+# The lines of the source that the trace names: the failure point's capture
+# (its column that of the capture's parenthesis), the call of the run in
+# process_entry, main.
+line_of() { grep -nF "$2" "$source_dir/$1" | head -1 | cut -d: -f1; }
+capture=SourcePosition::current
+failure_line=$(line_of sum/main.cpp "missing_element(numbers, 1, $capture())")
+failure_text=$(sed -n "${failure_line}p" "$source_dir/sum/main.cpp")
+failure_before=${failure_text%%"$capture()"*}
+failure_column=$((${#failure_before} + ${#capture} + 1))
+entry_line=$(line_of sum/main.cpp '        run_sum_command();')
+main_line=$(line_of sum/program.cpp 'int main()')
+header="status 101"$'\n\n'"thread 'main' failed at sum/main.cpp:$failure_line:$failure_column:"$'\n'
+header+=$'index out of bounds: the len is 1 but the index is 1\nstack backtrace:'
 closing='note: some frames are omitted; run with SUM64_STACK_TRACE=full to see every frame'
 
 mkdir "$scratch/own"
@@ -55,8 +68,8 @@ named=$(traced_run "$scratch/own" 1)
 addresses=$(grep -oE '^ +[0-9]+: 0x[0-9a-f]+' <<<"$named" || true)
 named_wanted="$header"
 index=0
-for frame in 'sum64::run_sum_command at sum/main.cpp:101' 'sum64::process_entry at sum/main.cpp:78' \
-    'main at sum/program.cpp:4'; do
+for frame in "sum64::run_sum_command at sum/main.cpp:$failure_line" "sum64::process_entry at sum/main.cpp:$entry_line" \
+    "main at sum/program.cpp:$main_line"; do
     address=$(sed -n "$((index + 1))s/^ *[0-9]*: //p" <<<"$addresses")
     named_wanted+=$'\n'"$(printf '%4d: %s - %s\n             at %s' "$index" "$address" "${frame% at *}" "${frame##* at }")"
     index=$((index + 1))

@@ -54,7 +54,7 @@ add_test(NAME windows_pdb_holds_no_build_path
 # The trace's names come from the PDB beside the program, and from no other;
 # the probe's PDB is that of another build.
 add_test(NAME windows_pdb_trace
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_pdb_trace_test.sh $<TARGET_FILE:sum64>
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_pdb_trace_test.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:sum64>
     $<TARGET_FILE_DIR:sum64_diagnostics_probe>/sum64_diagnostics_probe.pdb ${CMAKE_OBJDUMP} $<TARGET_FILE:wine_resident>
     ${CMAKE_CURRENT_BINARY_DIR}/wine-pdb-trace)
 set_tests_properties(windows_pdb_trace PROPERTIES TIMEOUT 300 LABELS process)
