@@ -32,4 +32,6 @@ if(NOT WIN32)
   configure_file("${backtrace_folder}/include/backtrace.h" "${CMAKE_BINARY_DIR}/compiler_headers/backtrace.h" COPYONLY)
   target_include_directories(sum64_core PRIVATE "${CMAKE_BINARY_DIR}/compiler_headers")
   target_link_libraries(sum64_core PUBLIC "${backtrace_library}")
+  # Every file the reader opens goes through our checked open first.
+  target_link_options(sum64_core INTERFACE "LINKER:--wrap=backtrace_open")
 endif()
