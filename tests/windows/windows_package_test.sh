@@ -2,8 +2,9 @@
 # The zip of the Windows build holds the program, its PDB, its text of use,
 # its licence and the notices of the libraries linked into it, and nothing
 # else. The texts have Windows line ends; the program holds no DWARF, needs
-# no DLL beyond those of the system, carries its version and manifest, sums
-# 3 and 4 under Wine, and its trace names its frames from the PDB beside it.
+# no DLL beyond those of the system, keeps the header's stack and security
+# settings, carries its version and manifest, sums 3 and 4 under Wine, and
+# its trace names its frames from the PDB beside it.
 #
 #   tests/windows/windows_package_test.sh BUILD_DIR VERSION OBJDUMP WINDRES RESIDENT.exe WINE_PREFIX
 set -euo pipefail
@@ -60,6 +61,11 @@ while read -r dll; do
     esac
 done < <("$objdump" -p "$program" | sed -n 's/^\s*DLL Name: //p')
 grep -q '\.debug_' <<<"$("$objdump" -h "$program")" && fail "the zip's sum64.exe holds DWARF"
+# Its header: a 2 MiB stack; randomised addresses, high ones too, and no
+# code run from data (DllCharacteristics 0x160).
+header=$("$objdump" -p "$program")
+grep -qE '^SizeOfStackReserve\s+0*200000$' <<<"$header" || fail "sum64.exe does not reserve a 2 MiB stack"
+grep -qE '^DllCharacteristics\s+0*160$' <<<"$header" || fail "sum64.exe has other DllCharacteristics than 0x160"
 
 # The version resource names the build's version; the manifest asks for no
 # elevation and names the systems it was tested on.
