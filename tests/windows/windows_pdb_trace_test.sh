@@ -2,13 +2,14 @@
 # The Windows program's trace takes its names from the PDB beside it and from
 # nothing else: the program holds no DWARF; with its own PDB the short trace
 # names every frame from the failed check to main, each at its position, the
-# first at the header's; with no PDB, the PDB of another build, a debug
-# record of another GUID or age, or anything else named sum64.pdb (cut,
-# garbage, empty, a FIFO, a folder), beside the program or in the current
-# folder, the same frames at the same addresses name nothing of the program
-# (a damaged PDB: nothing but what the intact one names), and the report is
-# complete with status 101. Each run starts in another folder than the
-# program's, under a deadline.
+# first at the header's, an inlined call as a frame of its own, and the full
+# trace positions every frame of the program; with no PDB, the PDB of another
+# build, a debug record of another GUID or age, or anything else named
+# sum64.pdb (cut, garbage, empty, a FIFO, a folder), beside the program or in
+# the current folder, the same frames at the same addresses name nothing of
+# the program (a damaged PDB: nothing but what the intact one names), and the
+# report is complete with status 101. Each run starts in another folder than
+# the program's, under a deadline.
 #
 #   tests/windows/windows_pdb_trace_test.sh SOURCE_DIR PROGRAM.exe OTHER_BUILD.pdb OBJDUMP RESIDENT.exe PREFIX
 set -euo pipefail
@@ -77,10 +78,23 @@ done
 named_wanted+=$'\n'"$closing"
 [ "$named" = "$named_wanted" ] || fail "with its PDB:"$'\n'"$named"
 
-# The full trace positions every frame of the program's own.
+# The full trace holds the short one's frames and positions every frame of
+# the program's own.
 full=$(traced_run "$scratch/own" full)
-unplaced=$(awk '/^ +[0-9]+: 0x[0-9a-f]+ - sum64::/ { name = $0; getline; if ($1 != "at") print name }' <<<"$full")
+missing=$(grep -E '^ +(at|[0-9]+:) ' <<<"$named" | sed -E 's/^ +[0-9]+: //' | grep -vxF -f <(sed -E 's/^ +[0-9]+: //' <<<"$full") || true)
+[ -z "$missing" ] || fail "the full trace lacks:"$'\n'"$missing"
+unplaced=$(awk '/^ +[0-9]+: 0x[0-9a-f]+ - (sum64::|main$)/ { name = $0; getline; if ($1 != "at") print name }' <<<"$full")
 [ -z "$unplaced" ] || fail "frames of the program without a position:"$'\n'"$unplaced"
+
+# An overflow fails in add_numbers, which the compiler inlines into the run:
+# its frame at the check, then the run's at the call, each positioned.
+overflow=$(cd "$scratch/elsewhere" && { printf '9223372036854775807 1\n' |
+    SUM64_STACK_TRACE=1 timeout 60 wine "$scratch/own/sum64.exe" 2>&1 >/dev/null || true; } |
+    sed -nE 's/^ +[0-9]+: 0x[0-9a-f]+ - (sum64::)?//p; s/^ +at //p' | head -4 | tr '\n' ' ')
+overflow_line=$(line_of sum/main.cpp '"attempt to add with overflow"')
+call_line=$(line_of sum/main.cpp 'print_sum(add_numbers(')
+[ "$overflow" = "add_numbers sum/main.cpp:$overflow_line run_sum_command sum/main.cpp:$call_line " ] ||
+    fail "the overflow's first frames: $overflow"
 
 # What the trace is when no PDB of this build can be read.
 nameless_wanted="$header"$'\n'"$addresses"$'\n'"$closing"
