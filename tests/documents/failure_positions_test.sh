@@ -51,7 +51,7 @@ done
 # Input that reaches each failure point of the run, and text of sum/main.cpp
 # at or above the point's capture, the first after it.
 while IFS='|' read -r input anchor; do
-    errors=$(printf "$input" | "$@" "$program" 2>&1 >/dev/null || true)
+    errors=$(printf '%b' "$input" | "$@" "$program" 2>&1 >/dev/null || true)
     position=$(sed -n "s/^thread 'main' failed at \(.*\):\r*$/\1/p" <<<"$errors")
     line=$(awk -v anchor="$anchor" -v capture="$capture()" \
         'index($0, anchor) { found = 1 } found && index($0, capture) { print NR; exit }' "$source_dir/sum/main.cpp")

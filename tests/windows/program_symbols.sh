@@ -9,9 +9,9 @@ map=${file%.exe}.map
 if [[ $file != *.exe ]] || [ ! -f "$map" ]; then
     exec "${SUM64_NM:?}" "$@"
 fi
-demangle=cat
+demangle='cat'
 for argument in "$@"; do
-    [ "$argument" = -C ] && demangle=c++filt
+    [ "$argument" = -C ] && demangle='c++filt'
 done
 # A symbol's line has its address, then its name in the map's last column.
 awk 'substr($0, 18, 23) ~ /^ +0 +$/ && substr($0, 41, 1) != " " { print $1 " T " substr($0, 41) }' "$map" |
