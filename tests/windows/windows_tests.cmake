@@ -36,27 +36,31 @@ add_test(NAME wine_end_to_end_end COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/wi
 set_tests_properties(wine_end_to_end_start PROPERTIES FIXTURES_SETUP wine_end_to_end LABELS process)
 set_tests_properties(wine_end_to_end_end PROPERTIES FIXTURES_CLEANUP wine_end_to_end LABELS process)
 
-set(wine_tools $<TARGET_FILE:sum64> $<TARGET_FILE:wine_resident>)
 # The unit tests in one run: a Wine start for each would cost more than them.
 add_test(NAME windows_unit_tests
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_windows_unit_tests.sh $<TARGET_FILE:sum64_tests>
-    $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-unit-tests)
-set_tests_properties(windows_unit_tests PROPERTIES TIMEOUT 600 LABELS unit)
-add_test(NAME windows_console
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_tmux_test.sh ${wine_tools} ${CMAKE_CURRENT_BINARY_DIR}/wine-console)
+    ${wine_end_to_end_prefix})
+set_tests_properties(windows_unit_tests PROPERTIES TIMEOUT 600 LABELS unit FIXTURES_REQUIRED wine_end_to_end)
+# The program on a real console, one case a pane, and the status that the
+# shell sees of a stack overflow: in the same warm prefix.
+foreach(case sum-on-enter sum-on-ctrl-z-twice bad-token)
+  add_test(NAME windows_console.${case}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_tmux_test.sh $<TARGET_FILE:sum64> ${wine_end_to_end_prefix} ${case})
+  # Keys typed into the pane race with a busy machine: the console tests run alone.
+  set_tests_properties(windows_console.${case} PROPERTIES RUN_SERIAL TRUE)
+  list(APPEND windows_console_tests windows_console.${case})
+endforeach()
 add_test(NAME windows_stack_overflow
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_stack_overflow_test.sh $<TARGET_FILE:sum64_diagnostics_probe>
-    $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-stack-overflow)
-set_tests_properties(windows_console windows_stack_overflow PROPERTIES TIMEOUT 300 LABELS process)
-
-# Keys typed into the pane race with a busy machine: the console test runs alone.
-set_tests_properties(windows_console PROPERTIES RUN_SERIAL TRUE)
+    ${wine_end_to_end_prefix})
+set_tests_properties(${windows_console_tests} windows_stack_overflow
+  PROPERTIES TIMEOUT 300 LABELS process FIXTURES_REQUIRED wine_end_to_end)
 
 # The zip holds the stripped program with its resources, its texts and notices.
 add_test(NAME windows_package
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_package_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION}
-    ${CMAKE_OBJDUMP} ${CMAKE_RC_COMPILER} $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-package)
-set_tests_properties(windows_package PROPERTIES TIMEOUT 300 LABELS process)
+    ${CMAKE_OBJDUMP} ${CMAKE_RC_COMPILER} ${wine_end_to_end_prefix})
+set_tests_properties(windows_package PROPERTIES TIMEOUT 300 LABELS process FIXTURES_REQUIRED wine_end_to_end)
 # Two builds from clean clones give the same zip.
 add_test(NAME windows_reproducible_package
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packages/reproducible_packages_test.sh ${PROJECT_SOURCE_DIR} windows)
