@@ -155,13 +155,14 @@ std::wstring wide(std::string_view utf8) {
     return text;
 }
 
-// Each word quoted, as the start-up code splits a command line; the tests'
-// words hold no quote of their own.
-std::wstring command_line(const std::vector<std::string>& command) {
-    std::wstring line;
-    for (const std::string& word : command) {
+// Each word quoted, as the start-up code splits a command line, the program
+// by the name that CreateProcessW is given; the tests' words hold no quote
+// of their own.
+std::wstring command_line(const std::wstring& program, const std::vector<std::string>& arguments) {
+    std::wstring line = L"\"" + program + L"\"";
+    for (const std::string& word : arguments) {
         if (word.find('"') != std::string::npos) throw std::runtime_error("a quote inside a word: " + word);
-        line += (line.empty() ? L"\"" : L" \"") + (line.empty() ? wide(native_path(word)) : wide(word)) + L"\"";
+        line += L" \"" + wide(word) + L"\"";
     }
     return line;
 }
@@ -190,7 +191,7 @@ OwnedHandle start(const Launch& launch, HANDLE input, HANDLE output, HANDLE erro
     if (launch.command.empty()) throw std::runtime_error("no program to run");
     if (launch.prepare_child != nullptr) throw std::runtime_error("a Windows child runs no hook before its start");
     const std::wstring program = wide(native_path(launch.command.front()));
-    std::wstring line = command_line(launch.command);
+    std::wstring line = command_line(program, {launch.command.begin() + 1, launch.command.end()});
     std::wstring environment = environment_block(launch.environment);
     const HANDLE handles[] = {input, output, errors};
     for (const HANDLE handle : handles) {

@@ -23,12 +23,14 @@ boot_wine_prefix() {
   fi
 }
 
-# Boots the prefix once for every script that shares it, whichever asks first.
+# Boots the prefix once for every script that shares it, whichever asks
+# first. The lock's descriptor is not handed to the boot: the server and the
+# services it leaves running would hold the lock for as long as they live.
 boot_wine_prefix_once() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   {
     flock 9
-    [ -e "$WINEPREFIX.booted" ] || { boot_wine_prefix && touch "$WINEPREFIX.booted"; }
+    [ -e "$WINEPREFIX.booted" ] || { boot_wine_prefix 9>&- && touch "$WINEPREFIX.booted"; }
   } 9>"$WINEPREFIX.lock"
 }
 
