@@ -48,7 +48,7 @@ TEST_P(StackTraceSetting, DecidesWhatFollowsTheReport) {
     const auto& c = GetParam();
     const Outcome bad = run({SUM64_PROGRAM}, "x\n", setting(c.value));
     EXPECT_EQ(bad.status, 101) << how_it_ended(bad);
-    EXPECT_EQ(ending_problem(bad.errors, report_lines("sum/main.cpp", bad_token), c.ending, "run_sum_command"), "")
+    EXPECT_EQ(ending_problem(bad.errors, report_lines("sum/main.cpp", bad_token), c.setting, "run_sum_command"), "")
         << printable(bad.errors);
 
     // The check of the print sits in another source file than the run.
@@ -56,7 +56,7 @@ TEST_P(StackTraceSetting, DecidesWhatFollowsTheReport) {
         run_program({{SUM64_PROGRAM}, "3 4\n", Input::pipe, Output::reader_gone, Output::pipe, setting(c.value)});
     EXPECT_EQ(unprinted.status, 101) << how_it_ended(unprinted);
     EXPECT_EQ(ending_problem(unprinted.errors, report_lines("streams/standard_streams.cpp", print_failure(broken_pipe)),
-                             c.ending, "print_or_raise"),
+                             c.setting, "print_or_raise"),
               "")
         << printable(unprinted.errors);
 
@@ -79,9 +79,9 @@ TEST(Hint, EveryReportOfAProcessHasItsTrace) {
     ASSERT_NE(second, std::string::npos) << printable(outcome.errors);
     for (const std::string_view one_report :
          {std::string_view(outcome.errors).substr(0, second), std::string_view(outcome.errors).substr(second)}) {
-        EXPECT_EQ(
-            ending_problem(one_report, report_lines("sum/main.cpp", bad_token), Ending::short_trace, "run_sum_command"),
-            "")
+        EXPECT_EQ(ending_problem(one_report, report_lines("sum/main.cpp", bad_token),
+                                 sum64::StackTraceSetting::short_trace, "run_sum_command"),
+                  "")
             << printable(outcome.errors);
     }
 }

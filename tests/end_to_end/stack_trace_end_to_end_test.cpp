@@ -48,16 +48,17 @@ class StackTrace : public ::testing::TestWithParam<FailurePoint> {};
 
 TEST_P(StackTrace, PlacesTheFailurePointsFrameAtTheHeadersLine) {
     const FailurePoint& point = GetParam();
-    for (const auto& [setting, ending] : {std::pair{"1", Ending::short_trace}, std::pair{"full", Ending::full_trace}}) {
-        SCOPED_TRACE(setting);
+    for (const auto& [value, setting] :
+         {std::pair{"1", StackTraceSetting::short_trace}, std::pair{"full", StackTraceSetting::full_trace}}) {
+        SCOPED_TRACE(value);
         const Outcome outcome = run_program({{SUM64_PROGRAM},
                                              point.input,
                                              point.input_kind,
                                              point.output_kind,
                                              Output::pipe,
-                                             {"SUM64_STACK_TRACE=" + std::string(setting)}});
+                                             {"SUM64_STACK_TRACE=" + std::string(value)}});
         EXPECT_EQ(outcome.status, 101) << how_it_ended(outcome);
-        EXPECT_EQ(ending_problem(outcome.errors, point.report_lines, ending, ""), "") << printable(outcome.errors);
+        EXPECT_EQ(ending_problem(outcome.errors, point.report_lines, setting, ""), "") << printable(outcome.errors);
     }
 }
 
