@@ -55,6 +55,22 @@ add_test(NAME windows_stack_overflow
     ${wine_end_to_end_prefix})
 set_tests_properties(${windows_console_tests} windows_stack_overflow
   PROPERTIES TIMEOUT 300 LABELS process FIXTURES_REQUIRED wine_end_to_end)
+# The PDB names no path of this machine.
+add_test(NAME windows_pdb_holds_no_build_path
+  COMMAND sh -c "! grep -qaF \"$1\" \"$2\"" sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE_DIR:sum64>/sum64.pdb)
+# The trace's names come from the PDB beside the program, and from no other;
+# the probe's PDB is that of another build.
+add_test(NAME windows_pdb_trace
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_pdb_trace_test.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:sum64>
+    $<TARGET_FILE_DIR:sum64_diagnostics_probe>/sum64_diagnostics_probe.pdb ${CMAKE_OBJDUMP} $<TARGET_FILE:wine_resident>
+    ${CMAKE_CURRENT_BINARY_DIR}/wine-pdb-trace)
+set_tests_properties(windows_pdb_trace PROPERTIES TIMEOUT 300 LABELS process)
+# The header's positions are the source's, as in the POSIX build.
+add_test(NAME windows_failure_positions
+  COMMAND bash -c "source \"$1\" && use_wine_prefix \"$2\" && boot_wine_prefix_once && \"$3\" \"$4\" \"$5\" wine" bash
+    ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_session.sh ${wine_end_to_end_prefix}
+    ${CMAKE_CURRENT_SOURCE_DIR}/documents/failure_positions_test.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:sum64>)
+set_tests_properties(windows_failure_positions PROPERTIES TIMEOUT 300 LABELS process FIXTURES_REQUIRED wine_end_to_end)
 
 # The zip holds the stripped program with its resources, its texts and notices.
 add_test(NAME windows_package

@@ -53,10 +53,3 @@ end_wine_session() {
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX" "$WINEPREFIX.boot.log"
 }
-
-# The Windows form of a Linux path, through Wine's drive for the root.
-windows_path() {
-  local path
-  path=$(realpath "$1")
-  printf 'Z:%s' "${path//\//\\}"
-}
