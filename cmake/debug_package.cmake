@@ -1,8 +1,11 @@
 # Run by cpack after it has made the packages: mends the debug package that
 # CPack of CMake 3.25 makes beside the program's. Its md5sums name the files
-# by their paths in CPack's staging folder, and it has neither a copyright
-# nor Multi-Arch. As debhelper's debug packages do, it points its
-# documentation folder at the program's, whose exact version it depends on.
+# by their paths in CPack's staging folder, it names no source package, its
+# debug sections are not compressed and its folders take the builder's umask.
+# As debhelper's debug packages do, it points its documentation folder at the
+# program's, whose exact version it depends on, and its Multi-Arch is left
+# unsaid, as the program's is foreign.
+include("${CMAKE_CURRENT_LIST_DIR}/open_folders.cmake")
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   if(NOT package MATCHES "\\.ddeb$")
     continue()
@@ -13,6 +16,11 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 
   file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${root}" "${root}/usr/*")
   list(SORT files)
+  # libbacktrace reads compressed sections as it reads plain ones.
+  foreach(file IN LISTS files)
+    execute_process(COMMAND "${CPACK_SUM64_OBJCOPY}" --compress-debug-sections=zlib "${root}/${file}"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
   set(sums "")
   foreach(file IN LISTS files)
     file(MD5 "${root}/${file}" sum)
@@ -25,10 +33,11 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 
   file(MAKE_DIRECTORY "${root}/usr/share/doc")
   file(CREATE_LINK sum64 "${root}/usr/share/doc/sum64-dbgsym" SYMBOLIC)
+  sum64_open_folders("${root}/usr")
 
   file(READ "${root}/DEBIAN/control" control)
-  string(STRIP "${control}" control)
-  file(WRITE "${root}/DEBIAN/control" "${control}\nMulti-Arch: same\n")
+  string(REGEX REPLACE "(^|\n)Package: ([^\n]*)" "\\1Package: \\2\nSource: ${CPACK_PACKAGE_NAME}" control "${control}")
+  file(WRITE "${root}/DEBIAN/control" "${control}")
 
   execute_process(COMMAND dpkg-deb --root-owner-group --build "${root}" "${package}"
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)

@@ -54,7 +54,7 @@ set_tests_properties(windows_console PROPERTIES RUN_SERIAL TRUE)
 
 # The zip holds the stripped program with its resources, its texts and notices.
 add_test(NAME windows_package
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_package_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION}
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_package_test.sh ${PROJECT_BINARY_DIR} ${SUM64_VERSION}
     ${CMAKE_OBJDUMP} ${CMAKE_RC_COMPILER} $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-package)
 set_tests_properties(windows_package PROPERTIES TIMEOUT 300 LABELS process)
 # Two builds from clean clones give the same zip.
