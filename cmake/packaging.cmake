@@ -148,7 +148,7 @@ else()
   # The program is installed stripped; sum64-dbgsym holds its debug
   # information under /usr/lib/debug/.build-id, where the stack trace finds it.
   set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
-  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/debug_package.cmake")
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/debian_packages.cmake")
   set(CPACK_SUM64_OBJCOPY "${CMAKE_OBJCOPY}")
   # Named for the machine the program is built for, which a cross build
   # does not share with the one that builds it.
