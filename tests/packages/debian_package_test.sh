@@ -8,8 +8,11 @@
 # under the EMULATOR of a cross build.
 #
 #   tests/packages/debian_package_test.sh BUILD_DIR VERSION [EMULATOR]
+# Skipped where lintian, or file, which CPack reads the program with, is missing.
 set -euo pipefail
 [ $# -ge 2 ] && [ $# -le 3 ] || { echo "usage: $0 BUILD_DIR VERSION [EMULATOR]" >&2; exit 2; }
+source "$(dirname "$0")/../support/required_tools.sh"
+require_tools lintian file dpkg-deb readelf
 build=$(realpath "$1")
 version=$2
 run_on_target=("${@:3}")
@@ -132,7 +135,7 @@ fi
 # A static program may leave Depends empty, and names the sources of the
 # libraries it holds; any other needs its libraries named.
 # grep -q reads a string: leaving a pipe early, it could fail the pipeline.
-if ! grep -q INTERP <<<"$(readelf --program-headers "$program")"; then
+if ! grep -q INTERP <<<"$(readelf --program-headers "$program" 2>/dev/null)"; then
     [ -z "$(dpkg-deb --field "$package" Depends)" ] || fail "a static program with Depends"
     expect_files "$scratch/root" usr/share/lintian/overrides/sum64
     # The C library's source: glibc, or the cross toolchain's for a cross build.

@@ -9,6 +9,7 @@ set -euo pipefail
 program=$(realpath "$1") resident=$2 prefix=$3
 
 . "$(dirname "$0")/wine_session.sh"
+require_tools tmux
 start_wine_session "$prefix" "$resident"
 unset SUM64_STACK_TRACE TMUX
 

@@ -16,6 +16,7 @@ resident=$5
 wine_prefix=$6
 scratch=$(mktemp -d)
 source "$(dirname "$0")/wine_session.sh"
+require_tools unzip
 trap 'rm -rf "$scratch"' EXIT
 
 cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/package" >"$scratch/cpack.log" ||
@@ -64,7 +65,8 @@ grep -q '\.debug_' <<<"$("$objdump" -h "$program")" && fail "the zip's sum64.exe
 # The version resource names the build's version; the manifest asks for no
 # elevation and names the systems it was tested on.
 resources=$("$windres" -i "$program" -O rc 2>&1) || fail "windres reads no resources: $resources"
-IFS=. read -r major minor patch <<<"$version"
+# A snapshot's numbers are those of the release it follows or comes before.
+IFS=. read -r major minor patch <<<"${version%%[~+]*}"
 for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $minor, $patch, 0" \
     "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
     'VALUE "ProductName", "sum64"' "VALUE \"LegalCopyright\", \"$(grep -m1 '^Copyright' "$unpacked/LICENSE.txt" | tr -d '\r')\"" \

@@ -57,6 +57,9 @@ add_test(NAME windows_package
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_package_test.sh ${PROJECT_BINARY_DIR} ${SUM64_VERSION}
     ${CMAKE_OBJDUMP} ${CMAKE_RC_COMPILER} $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_BINARY_DIR}/wine-package)
 set_tests_properties(windows_package PROPERTIES TIMEOUT 300 LABELS process)
+# Without Wine, or a tool beside it, each of these skips itself, saying why.
+set_tests_properties(windows_unit_tests windows_end_to_end windows_console windows_stack_overflow
+  windows_planted_library windows_package PROPERTIES SKIP_RETURN_CODE 77)
 # Two builds from clean clones give the same zip.
 add_test(NAME windows_reproducible_package
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packages/reproducible_packages_test.sh ${PROJECT_SOURCE_DIR} windows)

@@ -5,7 +5,11 @@
 # its id, then the server of this prefix alone; and it removes the prefix,
 # several hundred megabytes that no later run uses.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/required_tools.sh"
+
+# Without Wine the test is skipped.
 start_wine_session() {
+  require_tools wine wineboot wineserver
   WINEPREFIX=$(realpath -m "$1")
   export WINEPREFIX WINEDEBUG=-all LANG=C.UTF-8
   unset DISPLAY WAYLAND_DISPLAY
