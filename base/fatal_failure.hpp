@@ -49,7 +49,7 @@ private:
 
 // Writes the failure report to standard error, then carries the failure to
 // the process entry as the one exception the program throws. Defined in
-// sum/main.cpp, the top layer: every layer below raises through this
+// diagnostics/failure_report.cpp: the layers below it raise through this
 // declaration without including the report's machinery.
 [[noreturn]] void raise_fatal(FatalFailure failure);
 

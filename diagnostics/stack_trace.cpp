@@ -135,10 +135,10 @@ std::span<const std::uintptr_t> short_part(std::span<const std::uintptr_t> frame
 
 }  // namespace
 
-void write_stack_trace(StackTraceStyle style, const TraceBounds& bounds) {
+void write_stack_trace(StackTraceSetting setting, const TraceBounds& bounds) {
     std::array<std::uintptr_t, frame_limit> frames;
     std::span<const std::uintptr_t> shown(frames.data(), walk_stack(frames));
-    if (style == StackTraceStyle::short_trace) shown = short_part(shown, bounds);
+    if (setting == StackTraceSetting::short_trace) shown = short_part(shown, bounds);
     if (!write_to_standard_error("stack backtrace:\n")) return;
     std::size_t next_index = 0;
     for (const std::uintptr_t address : shown) {
@@ -147,7 +147,7 @@ void write_stack_trace(StackTraceStyle style, const TraceBounds& bounds) {
         describe_code(address - 1, writer);
         if (!writer.finish()) return;
     }
-    if (style == StackTraceStyle::short_trace) {
+    if (setting == StackTraceSetting::short_trace) {
         (void)write_to_standard_error(
             "note: some frames are omitted; run with SUM64_STACK_TRACE=full to see every frame\n");
     }

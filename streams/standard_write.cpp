@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <utility>
 
 namespace sum64 {
 namespace {
@@ -79,22 +78,6 @@ std::expected<void, StreamError> write_to_standard_error(System& system, std::st
         bytes.remove_prefix(*written);
     }
     return {};
-}
-
-void abort_on_incomplete_transfer(System& system) {
-    // The notice would itself be left pending if standard error is the stuck
-    // handle: a transfer left pending while the notice is written ends at once
-    // without it. The mark covers only that write, so a scripted end, which
-    // returns to the test, leaves the next one its notice.
-    static bool writing_notice = false;
-    if (!writing_notice) {
-        writing_notice = true;
-        (void)write_to_standard_error(
-            system, "fatal runtime error: I/O error: operation failed to complete synchronously, aborting\n");
-    }
-    writing_notice = false;
-    system.fail_fast();
-    std::unreachable();  // the back end's end never returns
 }
 
 }  // namespace sum64

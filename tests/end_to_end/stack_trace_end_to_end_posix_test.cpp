@@ -19,7 +19,6 @@
 namespace sum64 {
 namespace {
 
-using end_to_end::Ending;
 using end_to_end::ending_problem;
 using end_to_end::printable;
 using end_to_end::TraceFrame;
@@ -70,11 +69,11 @@ Outcome run_with_trace(const std::string& program, const FailurePoint& point, co
 TEST(StackTrace, EveryFailurePointPlacesItsFrameAtTheHeadersLine) {
     for (const FailurePoint& point : failure_points()) {
         SCOPED_TRACE(point.name);
-        for (const auto& [setting, ending] :
-             {std::pair{"1", Ending::short_trace}, std::pair{"full", Ending::full_trace}}) {
-            const Outcome outcome = run_with_trace(SUM64_PROGRAM, point, setting);
+        for (const auto& [value, setting] :
+             {std::pair{"1", StackTraceSetting::short_trace}, std::pair{"full", StackTraceSetting::full_trace}}) {
+            const Outcome outcome = run_with_trace(SUM64_PROGRAM, point, value);
             EXPECT_EQ(outcome.status, 101);
-            EXPECT_EQ(ending_problem(outcome.errors, point.report_lines, ending, ""), "") << printable(outcome.errors);
+            EXPECT_EQ(ending_problem(outcome.errors, point.report_lines, setting, ""), "") << printable(outcome.errors);
         }
     }
 }

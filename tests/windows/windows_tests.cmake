@@ -14,7 +14,7 @@ target_link_options(windows_driver PRIVATE -municode ${windows_test_links})
 add_executable(sum64_diagnostics_probe support/diagnostics_probe.cpp)
 # Its main keeps a frame of its own, as the program's does, for the traces.
 target_compile_options(sum64_diagnostics_probe PRIVATE -fno-optimize-sibling-calls)
-target_link_libraries(sum64_diagnostics_probe PRIVATE sum64_core)
+target_link_libraries(sum64_diagnostics_probe PRIVATE sum64_test_support)
 target_link_options(sum64_diagnostics_probe PRIVATE ${windows_test_links})
 
 add_executable(wine_resident windows/wine_resident.cpp)

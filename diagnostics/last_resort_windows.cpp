@@ -1,10 +1,11 @@
 // Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
-// Windows side of the stack-overflow notice: a vectored exception handler,
-// with stack kept in reserve for it so it can still run once the thread's
-// stack is exhausted. It only watches: every exception goes on to the
-// system's own handling, which ends the process for a stack overflow.
+// Windows side of the last resort: the stack-overflow handler, a vectored
+// exception handler with stack kept in reserve for it so it can still run
+// once the thread's stack is exhausted. It only watches: every exception goes
+// on to the system's own handling, which ends the process for a stack
+// overflow.
 #include "base/windows_api.hpp"
-#include "diagnostics/stack_overflow.hpp"
+#include "diagnostics/last_resort.hpp"
 
 namespace sum64 {
 namespace {

@@ -1,9 +1,9 @@
-#include "tests/reference/scripted_run.hpp"
+#include "tests/support/scripted_run.hpp"
 
-#include "streams/standard_streams.hpp"
 #include "sum/main.hpp"
+#include "tests/support/process_overrides.hpp"
 
-namespace sum64::reference {
+namespace sum64 {
 
 ObservedRun run_program_on(ScriptedSystem& system) {
     ObservedRun run;
@@ -19,4 +19,4 @@ ObservedRun run_program_on(ScriptedSystem& system) {
     return run;
 }
 
-}  // namespace sum64::reference
+}  // namespace sum64

@@ -1,4 +1,4 @@
-#include "tests/reference/scripted_system.hpp"
+#include "tests/support/scripted_system.hpp"
 
 #include <algorithm>
 #include <cstring>

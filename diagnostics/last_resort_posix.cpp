@@ -1,11 +1,10 @@
 // Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
-// POSIX side of the stack-overflow notice: a SIGSEGV handler on an alternate
-// signal stack. It tells an overflow by the fault address, which then lies in
-// the guard gap below the main thread's stack, writes the notice, and hands
-// every SIGSEGV back to the default action, so the system ends the process.
-//
-// The handler runs in a crash: it takes no lock and no heap memory, and uses
-// only the bounds recorded at install time.
+// POSIX side of the last resort: the stack-overflow handler, for SIGSEGV on an
+// alternate signal stack. It tells an overflow by the fault address, which
+// then lies in the guard gap below the main thread's stack, writes the notice,
+// and hands every SIGSEGV back to the default action, so the system ends the
+// process. It runs under the rules of last_resort.hpp and uses only the bounds
+// recorded at install time.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -16,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "diagnostics/stack_overflow.hpp"
+#include "diagnostics/last_resort.hpp"
 
 namespace sum64 {
 namespace {

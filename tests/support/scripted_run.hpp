@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "tests/reference/scripted_system.hpp"
+#include "tests/support/scripted_system.hpp"
 
-namespace sum64::reference {
+namespace sum64 {
 
 struct ObservedRun {
     std::optional<int> status;  // none when the run ended at once
@@ -18,4 +18,4 @@ struct ObservedRun {
 // where the real process would be gone.
 ObservedRun run_program_on(ScriptedSystem& system);
 
-}  // namespace sum64::reference
+}  // namespace sum64
