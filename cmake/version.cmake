@@ -29,7 +29,9 @@ function(sum64_git_version result)
     return()
   endif()
 
-  # A new commit, checkout or tag configures the build again.
+  # A new commit, checkout or tag configures the build again, for its
+  # version and for the packages' date (cmake/packaging.cmake), even where
+  # SUM64_VERSION is given.
   execute_process(COMMAND "${SUM64_GIT}" -C "${CMAKE_SOURCE_DIR}" rev-parse --absolute-git-dir --git-common-dir
     OUTPUT_VARIABLE git_dirs OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   string(REPLACE "\n" ";" git_dirs "${git_dirs}")
@@ -58,15 +60,16 @@ function(sum64_git_version result)
   endif()
 endfunction()
 
+# The commit's date as UTC, whatever the builder's time zone.
+set(builder_time_zone "$ENV{TZ}")
+set(ENV{TZ} UTC0)
+sum64_git_version(git_version)
+set(ENV{TZ} "${builder_time_zone}")
 if(NOT SUM64_VERSION)
-  # The commit's date as UTC, whatever the builder's time zone.
-  set(builder_time_zone "$ENV{TZ}")
-  set(ENV{TZ} UTC0)
-  sum64_git_version(SUM64_VERSION)
-  set(ENV{TZ} "${builder_time_zone}")
-  if(NOT SUM64_VERSION)
-    set(SUM64_VERSION "${PROJECT_VERSION}")
-  endif()
+  set(SUM64_VERSION "${git_version}")
+endif()
+if(NOT SUM64_VERSION)
+  set(SUM64_VERSION "${PROJECT_VERSION}")
 endif()
 if(NOT SUM64_VERSION MATCHES "^${PROJECT_VERSION}([~+][0-9A-Za-z.+~]+)?$")
   message(FATAL_ERROR "SUM64_VERSION ${SUM64_VERSION} is not version ${PROJECT_VERSION} of project()")
