@@ -37,8 +37,11 @@ std::size_t bytes_of_units(std::string_view bytes, std::size_t units) noexcept {
     return std::min(offset, bytes.size());
 }
 
-[[nodiscard]] std::expected<std::size_t, StreamError> write_console_text(System& system, Handle handle,
-                                                                         std::string_view bytes) {
+// Kept out of line: its 8 KiB of UTF-16 units stay out of the frame of every
+// other write, the stack-overflow notice's among them, which has only the
+// stack held in reserve for it.
+[[nodiscard, gnu::noinline]] std::expected<std::size_t, StreamError> write_console_text(System& system, Handle handle,
+                                                                                        std::string_view bytes) {
     const std::string_view taken = whole_characters(bytes, console_write_limit);
     std::array<char16_t, console_write_limit> units;
     const std::size_t count = system.utf8_to_utf16(taken, units);
