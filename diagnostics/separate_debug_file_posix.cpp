@@ -104,9 +104,13 @@ bool read_sections(const File& file, SectionFacts& facts) noexcept {
         Section section;
         if (!file.read_at(header.e_shoff + index * sizeof(Section), &section, sizeof section)) return false;
         std::array<unsigned char, 512> bytes;
-        if (section.sh_type == SHT_NOTE && section.sh_size <= bytes.size() &&
-            file.read_at(section.sh_offset, bytes.data(), section.sh_size)) {
-            find_build_id({bytes.data(), section.sh_size}, section.sh_addralign == 8 ? 8 : 4, facts.build_id);
+        // A 64-bit file's sizes are wider than a 32-bit machine's size_t: each
+        // is bounded before it is narrowed.
+        if (section.sh_type == SHT_NOTE && section.sh_size <= bytes.size()) {
+            const auto size = static_cast<std::size_t>(section.sh_size);
+            if (file.read_at(section.sh_offset, bytes.data(), size)) {
+                find_build_id({bytes.data(), size}, section.sh_addralign == 8 ? 8 : 4, facts.build_id);
+            }
         }
         constexpr std::string_view link_name = ".gnu_debuglink";
         std::array<char, link_name.size() + 1> name{};
@@ -115,7 +119,8 @@ bool read_sections(const File& file, SectionFacts& facts) noexcept {
                              file.read_at(names.sh_offset + section.sh_name, name.data(), name.size()) &&
                              std::string_view(name.data(), link_name.size()) == link_name && name.back() == '\0';
         if (is_link) {
-            const std::size_t size = std::min<std::size_t>(section.sh_size, facts.debug_link.size() - 1);
+            const auto size =
+                static_cast<std::size_t>(std::min<std::uint64_t>(section.sh_size, facts.debug_link.size() - 1));
             if (!file.read_at(section.sh_offset, facts.debug_link.data(), size)) return false;
             facts.debug_link[size] = '\0';
         }
