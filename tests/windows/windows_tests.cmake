@@ -10,11 +10,6 @@ target_link_libraries(windows_driver PRIVATE sum64_core)
 target_compile_options(windows_driver PRIVATE -municode)
 target_link_options(windows_driver PRIVATE -municode ${windows_test_links})
 
-# Leads the diagnostics where the real program's input cannot.
-add_executable(sum64_diagnostics_probe support/diagnostics_probe.cpp)
-# Its main keeps a frame of its own, as the program's does, for the traces.
-target_compile_options(sum64_diagnostics_probe PRIVATE -fno-optimize-sibling-calls)
-target_link_libraries(sum64_diagnostics_probe PRIVATE sum64_core)
 target_link_options(sum64_diagnostics_probe PRIVATE ${windows_test_links})
 
 add_executable(wine_resident windows/wine_resident.cpp)
