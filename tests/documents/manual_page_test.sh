@@ -14,6 +14,8 @@ source "$here/example_shell.sh"
 [ $# -eq 3 ] || { echo "usage: $0 PROGRAM MANUAL SOURCE_DIR" >&2; exit 2; }
 manual=$2
 source_dir=$3
+source "$here/../sources/layers.sh"
+read_layers "$source_dir"
 
 example_shell_setup "$1"
 
@@ -92,7 +94,7 @@ in_source() {
     checked+=("$(plain_text "$template")")
     for piece in "$@"; do
         if ! grep -rqF --include='*.cpp' --include='*.hpp' --exclude='*_test.cpp' \
-            -- "$piece" "$source_dir"/{base,text,streams,diagnostics,sum}; then
+            -- "$piece" "${layers[@]/#/$source_dir/}"; then
             fail "no source file holds $piece, of: $template"
             return
         fi

@@ -7,10 +7,15 @@ set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 SOURCE_DIR WORK_DIR JOBS" >&2; exit 2; }
 source_dir=$(realpath "$1") work=$2 jobs=$3
 cd "$source_dir"
+source tests/sources/layers.sh
+read_layers .
 cmake -S . -B "$work" -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
   -DSUM64_TESTS=OFF >"$work.configure.log" 2>&1 || { cat "$work.configure.log"; exit 1; }
-# The Windows back ends need the Windows headers; the POSIX build checks the rest.
-git ls-files 'base/*.cpp' 'text/*.cpp' 'streams/*.cpp' 'diagnostics/*.cpp' 'sum/*.cpp' |
+# The Windows back ends need the Windows headers; the POSIX build checks the
+# rest. The headers checked are the product's, those of its layers.
+header_filter="^($(IFS='|'; echo "${layers[*]}"))/"
+git ls-files "${layers[@]/%//*.cpp}" |
   grep -v -e '_test\.cpp$' -e '_windows\.cpp$' |
-  xargs -P "$jobs" -n 4 clang-tidy-16 -p "$work" --quiet 2> >(grep -v "warnings\? generated" >&2)
+  xargs -P "$jobs" -n 4 clang-tidy-16 -p "$work" --quiet --header-filter="$header_filter" \
+    2> >(grep -v "warnings\? generated" >&2)
 echo "clang-tidy: clean"
