@@ -12,8 +12,10 @@ read_layers .
 cmake -S . -B "$work" -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
   -DSUM64_TESTS=OFF >"$work.configure.log" 2>&1 || { cat "$work.configure.log"; exit 1; }
 # The Windows back ends need the Windows headers; the POSIX build checks the
-# rest. The headers checked are the product's, those of its layers.
-header_filter="^($(IFS='|'; echo "${layers[*]}"))/"
+# rest. The headers checked are the product's, those of its layers, which
+# clang-tidy names by their full paths.
+quoted_dir=$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$source_dir")
+header_filter="^$quoted_dir/($(IFS='|'; echo "${layers[*]}"))/"
 git ls-files "${layers[@]/%//*.cpp}" |
   grep -v -e '_test\.cpp$' -e '_windows\.cpp$' |
   xargs -P "$jobs" -n 4 clang-tidy-16 -p "$work" --quiet --header-filter="$header_filter" \
