@@ -1,7 +1,7 @@
 // Layer base/: the lowest; it includes nothing of the other layers.
 // The last resort for memory the system refuses. Declared here, in the lowest
 // layer, because the growable array calls it; defined in
-// diagnostics/allocation_failure.cpp, where the notice is written.
+// diagnostics/last_resort.cpp, with the other last-resort notices.
 #pragma once
 
 #include <cstdint>

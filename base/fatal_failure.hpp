@@ -14,13 +14,24 @@
 
 namespace sum64 {
 
+// Every failure point takes its position as `SourcePosition::current()`,
+// spelled so, on the line of its check. The column is that of the call's
+// opening parenthesis, whichever compiler builds the program: GCC's
+// source_location gives that column; clang's gives the one where the call's
+// name begins, which the name's length moves to the parenthesis.
+#if defined(__clang__)
+inline constexpr std::uint32_t capture_column_shift = std::string_view("SourcePosition::current").size();
+#else
+inline constexpr std::uint32_t capture_column_shift = 0;
+#endif
+
 struct SourcePosition {
-    std::string_view file;  // relative to the repository root
+    std::string_view file;  // relative to the repository root, with forward slashes
     std::uint32_t line;
     std::uint32_t column;
 
     static constexpr SourcePosition current(std::source_location here = std::source_location::current()) noexcept {
-        return {here.file_name(), here.line(), here.column()};
+        return {here.file_name(), here.line(), here.column() + capture_column_shift};
     }
 };
 
@@ -49,7 +60,7 @@ private:
 
 // Writes the failure report to standard error, then carries the failure to
 // the process entry as the one exception the program throws. Defined in
-// sum/main.cpp, the top layer: every layer below raises through this
+// diagnostics/failure_report.cpp: the layers below it raise through this
 // declaration without including the report's machinery.
 [[noreturn]] void raise_fatal(FatalFailure failure);
 

@@ -20,8 +20,8 @@ resident=$(realpath "$2")
 runs=${SUM64_BENCH_RUNS:-41}
 work=$(mktemp -d)
 
-# shellcheck source=../tests/wine_session.sh
-. "$here/../tests/wine_session.sh"
+# shellcheck source=../tests/windows/wine_session.sh
+. "$here/../tests/windows/wine_session.sh"
 start_wine_session "$work/prefix" "$resident"
 trap 'end_wine_session; rm -rf "$work"' EXIT
 

@@ -48,7 +48,7 @@ endif()
 string(TIMESTAMP SUM64_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
 if(WIN32)
-  # The version resource and the manifest, and no link time in the header.
+  # The version resource and the manifest.
   enable_language(RC)
   set(SUM64_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
   set(SUM64_MANIFEST "${CMAKE_BINARY_DIR}/windows/sum64.exe.manifest")
@@ -56,7 +56,6 @@ if(WIN32)
   configure_file(sum/program_windows.rc.in "${CMAKE_BINARY_DIR}/windows/program_windows.rc" @ONLY)
   target_sources(sum64 PRIVATE "${CMAKE_BINARY_DIR}/windows/program_windows.rc")
   set_property(SOURCE "${CMAKE_BINARY_DIR}/windows/program_windows.rc" APPEND PROPERTY OBJECT_DEPENDS "${SUM64_MANIFEST}")
-  target_link_options(sum64 PRIVATE -Wl,--no-insert-timestamp)
 
   # A Windows program keeps its files together in one folder, its texts with
   # the line ends of the system.
@@ -64,10 +63,11 @@ if(WIN32)
   configure_file(LICENSE "${CMAKE_BINARY_DIR}/windows/LICENSE.txt" @ONLY NEWLINE_STYLE CRLF)
   configure_file(packaging/windows/THIRD-PARTY-NOTICES.txt "${CMAKE_BINARY_DIR}/windows/THIRD-PARTY-NOTICES.txt"
     @ONLY NEWLINE_STYLE CRLF)
+  # The PDB goes beside the program, where the debug-help library looks for
+  # it, in the one zip: a Windows program keeps its files in one folder.
+  set_property(TARGET sum64 APPEND PROPERTY ADDITIONAL_CLEAN_FILES "${CMAKE_BINARY_DIR}/sum64.pdb")
   install(TARGETS sum64 RUNTIME DESTINATION .)
-  install(CODE "set(SUM64_OBJCOPY \"${CMAKE_OBJCOPY}\")\nset(SUM64_SOURCE_DATE_EPOCH \"${SUM64_SOURCE_DATE_EPOCH}\")")
-  install(SCRIPT cmake/strip_windows_program.cmake)
-  install(FILES "${CMAKE_BINARY_DIR}/windows/README.txt" "${CMAKE_BINARY_DIR}/windows/LICENSE.txt"
+  install(FILES "${CMAKE_BINARY_DIR}/sum64.pdb" "${CMAKE_BINARY_DIR}/windows/README.txt" "${CMAKE_BINARY_DIR}/windows/LICENSE.txt"
     "${CMAKE_BINARY_DIR}/windows/THIRD-PARTY-NOTICES.txt" DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME sum64-${PROJECT_VERSION}-windows-x86_64)

@@ -2,13 +2,17 @@
 # demangler that writes through a callback (the shared libstdc++ does not
 # export it, so its one object is taken out of the static support library) and,
 # on POSIX, GCC's debug-information reader libbacktrace. clang finds GCC's
-# copies too.
+# copies too, but for another target only the GCC of that target knows them:
+# a toolchain file names it as SUM64_RUNTIME_COMPILER.
+if(NOT SUM64_RUNTIME_COMPILER)
+  set(SUM64_RUNTIME_COMPILER ${CMAKE_CXX_COMPILER})
+endif()
 
 function(sum64_compiler_file variable name)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name}
+  execute_process(COMMAND ${SUM64_RUNTIME_COMPILER} -print-file-name=${name}
     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
-    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} has no ${name} in its own folder")
+    message(FATAL_ERROR "${SUM64_RUNTIME_COMPILER} has no ${name} in its own folder")
   endif()
   set(${variable} "${path}" PARENT_SCOPE)
 endfunction()
@@ -28,4 +32,6 @@ if(NOT WIN32)
   configure_file("${backtrace_folder}/include/backtrace.h" "${CMAKE_BINARY_DIR}/compiler_headers/backtrace.h" COPYONLY)
   target_include_directories(sum64_core PRIVATE "${CMAKE_BINARY_DIR}/compiler_headers")
   target_link_libraries(sum64_core PUBLIC "${backtrace_library}")
+  # Every file the reader opens goes through our checked open first.
+  target_link_options(sum64_core INTERFACE "LINKER:--wrap=backtrace_open")
 endif()

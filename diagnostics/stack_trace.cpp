@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/number_text.hpp"
+#include "diagnostics/safe_text.hpp"
 #include "diagnostics/stack_walk.hpp"
 #include "streams/standard_streams.hpp"
 
@@ -28,8 +29,11 @@ constexpr std::string_view position_indent = "             at ";
 class LineText {
 public:
     void add(std::string_view piece) noexcept {
-        const std::size_t room = bytes_.size() - 1 - length_;
-        length_ += piece.copy(bytes_.data() + length_, std::min(room, piece.size()));
+        std::size_t size = std::min(bytes_.size() - 1 - length_, piece.size());
+        // A cut falls between characters, so that a cut line stays UTF-8.
+        while (size < piece.size() && size > 0 && (static_cast<unsigned char>(piece[size]) & 0xC0) == 0x80) --size;
+        length_ += piece.copy(bytes_.data() + length_, cut_ ? 0 : size);
+        cut_ = cut_ || size < piece.size();
     }
     void pad_to(std::size_t column) noexcept {
         while (length_ < column && length_ < bytes_.size() - 1) bytes_[length_++] = ' ';
@@ -38,11 +42,16 @@ public:
         bytes_[length_] = '\n';
         return {bytes_.data(), length_ + 1};
     }
+    // Text from the debug information, made safe first.
+    void add_from_debug_file(std::string_view text) noexcept {
+        add_safe_text(text, [this](std::string_view piece) { add(piece); });
+    }
     std::string_view view() const noexcept { return {bytes_.data(), length_}; }
 
 private:
     std::array<char, 1024> bytes_;
     std::size_t length_ = 0;
+    bool cut_ = false;  // nothing more is added once a piece did not fit
 };
 
 bool write_line(LineText& line) noexcept { return write_to_standard_error(line.view_with_line_feed()).has_value(); }
@@ -58,12 +67,12 @@ void add_function_name(LineText& line, std::string_view symbol) noexcept {
             mangled[symbol.copy(mangled.data(), symbol.size())] = '\0';
             LineText readable;
             if (__gcclibcxx_demangle_callback(mangled.data(), add_piece, &readable) == 0) {
-                line.add(readable.view());
+                line.add_from_debug_file(readable.view());
                 return;
             }
         }
     }
-    line.add(symbol);
+    line.add_from_debug_file(symbol);
 }
 
 // The debug information names the program's files from the build's working
@@ -91,7 +100,7 @@ public:
         if (written_ && !frame.file.empty()) {
             LineText position;
             position.add(position_indent);
-            position.add(repository_path(frame.file));
+            position.add_from_debug_file(repository_path(frame.file));
             position.add(":");
             position.add(NumberText::decimal(frame.line).view());
             written_ = write_line(position);
@@ -135,10 +144,10 @@ std::span<const std::uintptr_t> short_part(std::span<const std::uintptr_t> frame
 
 }  // namespace
 
-void write_stack_trace(StackTraceStyle style, const TraceBounds& bounds) {
+void write_stack_trace(StackTraceSetting setting, const TraceBounds& bounds) {
     std::array<std::uintptr_t, frame_limit> frames;
     std::span<const std::uintptr_t> shown(frames.data(), walk_stack(frames));
-    if (style == StackTraceStyle::short_trace) shown = short_part(shown, bounds);
+    if (setting == StackTraceSetting::short_trace) shown = short_part(shown, bounds);
     if (!write_to_standard_error("stack backtrace:\n")) return;
     std::size_t next_index = 0;
     for (const std::uintptr_t address : shown) {
@@ -147,7 +156,7 @@ void write_stack_trace(StackTraceStyle style, const TraceBounds& bounds) {
         describe_code(address - 1, writer);
         if (!writer.finish()) return;
     }
-    if (style == StackTraceStyle::short_trace) {
+    if (setting == StackTraceSetting::short_trace) {
         (void)write_to_standard_error(
             "note: some frames are omitted; run with SUM64_STACK_TRACE=full to see every frame\n");
     }

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
-#include "diagnostics/stack_trace_style.hpp"
-
 namespace sum64 {
+
+// What follows the message line of a failure report, as SUM64_STACK_TRACE
+// asks: nothing but the one-time hint, a short trace or a full one.
+enum class StackTraceSetting { off, short_trace, full_trace };
 
 // Where a short trace begins and ends: the program's own frames.
 struct TraceBounds {
@@ -16,10 +18,10 @@ struct TraceBounds {
 
 // Writes "stack backtrace:", then for every frame its index, address and,
 // where they are known, the function's name and below it the source position;
-// a call inlined at the address is a frame of its own. The short style shows
+// a call inlined at the address is a frame of its own. A short trace shows
 // only the frames within `bounds` and ends with its closing note. No heap
 // memory: the demangler writes into a buffer on the stack, and the debug
 // information is read into memory mapped for it (on POSIX).
-void write_stack_trace(StackTraceStyle style, const TraceBounds& bounds);
+void write_stack_trace(StackTraceSetting setting, const TraceBounds& bounds);
 
 }  // namespace sum64

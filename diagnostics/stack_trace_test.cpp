@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "base/fatal_failure.hpp"
-#include "diagnostics/report_settings.hpp"
 #include "diagnostics/stack_walk.hpp"
 #include "streams/standard_streams.hpp"
-#include "tests/reference/scripted_system.hpp"
+#include "tests/support/process_overrides.hpp"
 #include "tests/support/report_endings.hpp"
+#include "tests/support/scripted_system.hpp"
 
 namespace sum64 {
 namespace {
@@ -43,8 +43,8 @@ struct TraceOfAFailure {
     std::string check_position;  // FILE:LINE of the failed check
 };
 
-TraceOfAFailure trace_of_a_failure(StackTraceStyle style, void (*failing_check)() = failing_check_in_a_test) {
-    const ReportSettingsOverride settings(style, true);
+TraceOfAFailure trace_of_a_failure(StackTraceSetting setting, void (*failing_check)() = failing_check_in_a_test) {
+    const ReportStateOverride settings(setting, true);
     ScriptedSystem system;
     const SystemOverride scoped(system);
     std::string check_position;
@@ -86,7 +86,7 @@ bool is_in_failing_check(const Frame& frame) {
 // The test binary may be position-independent and dynamically linked, unlike
 // the program: names are still found.
 TEST(StackTrace, ShortTraceBeginsAtTheFailedCheck) {
-    const auto [trace, check_position] = trace_of_a_failure(StackTraceStyle::short_trace);
+    const auto [trace, check_position] = trace_of_a_failure(StackTraceSetting::short_trace);
     const std::vector<Frame> frames = frames_of(trace);
     ASSERT_GE(frames.size(), 2u) << trace;
     EXPECT_TRUE(is_in_failing_check(frames[0])) << trace;
@@ -99,7 +99,7 @@ TEST(StackTrace, ShortTraceBeginsAtTheFailedCheck) {
 }
 
 TEST(StackTrace, FullTraceShowsTheReportingFramesToo) {
-    const std::string trace = trace_of_a_failure(StackTraceStyle::full_trace).trace;
+    const std::string trace = trace_of_a_failure(StackTraceSetting::full_trace).trace;
     const std::vector<Frame> frames = frames_of(trace);
     ASSERT_GE(frames.size(), 4u) << trace;
     EXPECT_NE(frames[0].name.find("walk_stack"), std::string::npos) << trace;
@@ -114,7 +114,7 @@ TEST(StackTrace, FullTraceShowsTheReportingFramesToo) {
 
 TEST(StackTrace, LongNameIsCutWithinItsLine) {
     const auto [trace, check_position] =
-        trace_of_a_failure(StackTraceStyle::short_trace, failing_check_with_a_long_name<LongName>);
+        trace_of_a_failure(StackTraceSetting::short_trace, failing_check_with_a_long_name<LongName>);
     const std::vector<Frame> frames = frames_of(trace);
     ASSERT_GE(frames.size(), 2u) << trace;
     // The debug-help library names it without its return type or namespace.
@@ -125,7 +125,7 @@ TEST(StackTrace, LongNameIsCutWithinItsLine) {
 }
 
 TEST(StackTrace, FailedWriteEndsTheTrace) {
-    const ReportSettingsOverride settings(StackTraceStyle::full_trace, true);
+    const ReportStateOverride settings(StackTraceSetting::full_trace, true);
     ScriptedSystem system;
     const SystemOverride scoped(system);
     system.fault = [](std::size_t, ScriptedSystem::Call call) -> std::optional<Transfer> {

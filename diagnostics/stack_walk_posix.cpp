@@ -5,14 +5,27 @@
 // file that the program's build ID or debug link names, with memory mapped
 // from the system, never from the heap; without debug information it falls
 // back to the symbol table, the program's or its debug file's, without that
-// to nothing.
+// to nothing. The reader checks little of what it maps, so every file it
+// opens goes through one gate that checks it first (the link wraps the
+// reader's own open).
 #include <backtrace.h>
 #include <unwind.h>
 
 #include <array>
 
-#include "diagnostics/separate_debug_file.hpp"
+#include "diagnostics/debug_files.hpp"
 #include "diagnostics/stack_walk.hpp"
+
+// The reader's open of every file, the program's, its debug files' and the
+// shared libraries', redirected at link time (--wrap), which names it so.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" int __wrap_backtrace_open(const char* file_name, backtrace_error_callback, void*,
+                                     int* does_not_exist) noexcept {
+    const int fd = sum64::open_trusted_debug_file(file_name);
+    // A file refused is as one that is not there: the reader tries the next place.
+    if (does_not_exist != nullptr) *does_not_exist = fd < 0 ? 1 : 0;
+    return fd;
+}
 
 namespace sum64 {
 namespace {

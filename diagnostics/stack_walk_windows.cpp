@@ -48,7 +48,7 @@ struct LineInfo {  // IMAGEHLP_LINEW64
 };
 
 using SymSetOptionsCall = DWORD(WINAPI*)(DWORD options);
-using SymInitializeCall = BOOL(WINAPI*)(HANDLE process, PCSTR search_path, BOOL invade_process);
+using SymInitializeWCall = BOOL(WINAPI*)(HANDLE process, PCWSTR search_path, BOOL invade_process);
 using SymFromAddrCall = BOOL(WINAPI*)(HANDLE process, DWORD64 address, PDWORD64 displacement, SymbolInfo* symbol);
 using SymGetLineFromAddrW64Call = BOOL(WINAPI*)(HANDLE process, DWORD64 address, PDWORD displacement, LineInfo* line);
 using SymAddrIncludeInlineTraceCall = DWORD(WINAPI*)(HANDLE process, DWORD64 address);
@@ -81,6 +81,28 @@ Call library_call(HMODULE library, const char* name) noexcept {
     return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
+// The folder of the program, where its PDB lies: the library searches the
+// current folder, not the program's, unless told. Null, for the library's
+// own search, if the program's name does not fit.
+class ProgramFolder {
+public:
+    ProgramFolder() noexcept {
+        const DWORD length = GetModuleFileNameW(nullptr, path_.data(), static_cast<DWORD>(path_.size()));
+        if (length == 0 || length >= path_.size()) return;
+        const std::wstring_view name(path_.data(), length);
+        const std::size_t separator = name.find_last_of(L"\\/");
+        if (separator == std::wstring_view::npos) return;
+        // A drive's root keeps its separator: "C:" alone is a current folder.
+        path_[separator == 2 && name[1] == L':' ? separator + 1 : separator] = L'\0';
+        found_ = true;
+    }
+    const wchar_t* path() const noexcept { return found_ ? path_.data() : nullptr; }
+
+private:
+    std::array<wchar_t, 1024> path_{};
+    bool found_ = false;
+};
+
 // Loaded and initialised at the first frame described; null calls without it.
 const DebugHelp& debug_help() noexcept {
     static const DebugHelp help = []() -> DebugHelp {
@@ -89,7 +111,7 @@ const DebugHelp& debug_help() noexcept {
         const HMODULE library = LoadLibraryExA("dbghelp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         if (library == nullptr) return {};
         const auto set_options = library_call<SymSetOptionsCall>(library, "SymSetOptions");
-        const auto initialize = library_call<SymInitializeCall>(library, "SymInitialize");
+        const auto initialize = library_call<SymInitializeWCall>(library, "SymInitializeW");
         DebugHelp found;
         found.from_address = library_call<SymFromAddrCall>(library, "SymFromAddr");
         found.line_from_address = library_call<SymGetLineFromAddrW64Call>(library, "SymGetLineFromAddrW64");
@@ -100,7 +122,8 @@ const DebugHelp& debug_help() noexcept {
             library_call<SymGetLineFromInlineContextWCall>(library, "SymGetLineFromInlineContextW");
         if (set_options == nullptr || initialize == nullptr) return {};
         (void)set_options(undecorated_names | line_numbers);
-        if (!initialize(GetCurrentProcess(), nullptr, TRUE)) return {};
+        const ProgramFolder folder;
+        if (!initialize(GetCurrentProcess(), folder.path(), TRUE)) return {};
         return found;
     }();
     return help;

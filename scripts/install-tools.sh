@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
   g++ cmake make libgtest-dev           # the POSIX build and its tests
   libbenchmark-dev                      # the micro-benchmarks, built by every check
-  g++-mingw-w64-x86-64-posix wine wine64 tmux  # the Windows build, run under Wine
+  g++-mingw-w64-x86-64-posix wine wine64 tmux  # the Windows build, run under Wine:
+  lld-16                                # compiled by clang 16, linked with its PDB
   clang-16 libclang-rt-16-dev           # the fuzz targets (libFuzzer, sanitizers)
   clang-tidy-16 clang-format-16         # the checks and the layout of the sources
   groff-base man-db mandoc unzip        # the checks of the manual page and the packages

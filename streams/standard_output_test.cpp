@@ -6,8 +6,9 @@
 
 #include "streams/standard_streams.hpp"
 #include "streams/stream_error.hpp"
-#include "tests/reference/platform_codes.hpp"
-#include "tests/reference/scripted_system.hpp"
+#include "tests/support/platform_codes.hpp"
+#include "tests/support/process_overrides.hpp"
+#include "tests/support/scripted_system.hpp"
 
 namespace sum64 {
 namespace {

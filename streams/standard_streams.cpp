@@ -1,29 +1,15 @@
 // Layer streams/: includes base/, text/ and streams/ only.
 #include "streams/standard_streams.hpp"
 
-#include <optional>
 #include <string>
 #include <utility>
 
 #include "base/fatal_failure.hpp"
-#include "streams/standard_input.hpp"
-#include "streams/standard_output.hpp"
+#include "streams/process_streams.hpp"
 #include "streams/standard_write.hpp"
 
 namespace sum64 {
 namespace {
-
-struct ProcessStreams {
-    System* system = nullptr;
-    std::optional<StandardInputReader> reader;
-    std::optional<StandardOutputWriter> writer;
-};
-
-ProcessStreams& process_streams() noexcept {
-    // No guard: the stack-overflow handler writes through it.
-    constinit static ProcessStreams streams;
-    return streams;
-}
 
 StandardInputReader& reader() {
     auto& streams = process_streams();
@@ -38,6 +24,11 @@ StandardOutputWriter& writer() {
 }
 
 }  // namespace
+
+ProcessStreams& process_streams() noexcept {
+    constinit static ProcessStreams streams;
+    return streams;
+}
 
 System& current_system() noexcept {
     auto& streams = process_streams();
@@ -73,20 +64,6 @@ std::expected<void, StreamError> write_to_standard_error(std::string_view bytes)
 void abort_process() {
     current_system().fail_fast();
     std::unreachable();  // the back end's end never returns
-}
-
-SystemOverride::SystemOverride(System& system) : previous_(process_streams().system) {
-    auto& streams = process_streams();
-    streams.system = &system;
-    streams.reader.reset();
-    streams.writer.reset();
-}
-
-SystemOverride::~SystemOverride() {
-    auto& streams = process_streams();
-    streams.system = previous_;
-    streams.reader.reset();
-    streams.writer.reset();
 }
 
 }  // namespace sum64

@@ -24,17 +24,4 @@ void finish_standard_output();
 [[nodiscard]] std::expected<void, StreamError> write_to_standard_error(std::string_view bytes);
 [[noreturn]] void abort_process();
 
-// Puts a scripted system under the streams, with a fresh reader and writer,
-// for as long as it lives. Tests only.
-class SystemOverride {
-public:
-    explicit SystemOverride(System& system);
-    SystemOverride(const SystemOverride&) = delete;
-    SystemOverride& operator=(const SystemOverride&) = delete;
-    ~SystemOverride();
-
-private:
-    System* previous_;
-};
-
 }  // namespace sum64

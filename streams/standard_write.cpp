@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <utility>
 
 namespace sum64 {
 namespace {
@@ -38,8 +37,11 @@ std::size_t bytes_of_units(std::string_view bytes, std::size_t units) noexcept {
     return std::min(offset, bytes.size());
 }
 
-[[nodiscard]] std::expected<std::size_t, StreamError> write_console_text(System& system, Handle handle,
-                                                                         std::string_view bytes) {
+// Kept out of line: its 8 KiB of UTF-16 units stay out of the frame of every
+// other write, the stack-overflow notice's among them, which has only the
+// stack held in reserve for it.
+[[nodiscard, gnu::noinline]] std::expected<std::size_t, StreamError> write_console_text(System& system, Handle handle,
+                                                                                        std::string_view bytes) {
     const std::string_view taken = whole_characters(bytes, console_write_limit);
     std::array<char16_t, console_write_limit> units;
     const std::size_t count = system.utf8_to_utf16(taken, units);
@@ -79,22 +81,6 @@ std::expected<void, StreamError> write_to_standard_error(System& system, std::st
         bytes.remove_prefix(*written);
     }
     return {};
-}
-
-void abort_on_incomplete_transfer(System& system) {
-    // The notice would itself be left pending if standard error is the stuck
-    // handle: a transfer left pending while the notice is written ends at once
-    // without it. The mark covers only that write, so a scripted end, which
-    // returns to the test, leaves the next one its notice.
-    static bool writing_notice = false;
-    if (!writing_notice) {
-        writing_notice = true;
-        (void)write_to_standard_error(
-            system, "fatal runtime error: I/O error: operation failed to complete synchronously, aborting\n");
-    }
-    writing_notice = false;
-    system.fail_fast();
-    std::unreachable();  // the back end's end never returns
 }
 
 }  // namespace sum64

@@ -21,6 +21,7 @@ namespace sum64 {
 [[nodiscard]] std::expected<void, StreamError> write_to_standard_error(System& system, std::string_view bytes);
 
 // A read or write the system left pending: the notice, then the end at once.
+// Written with the other last-resort notices, in diagnostics/last_resort.cpp.
 [[noreturn]] void abort_on_incomplete_transfer(System& system);
 
 // Makes the transfer again while a signal cuts it short, and ends the process

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "streams/stream_error.hpp"
-#include "tests/reference/scripted_system.hpp"
+#include "tests/support/scripted_system.hpp"
 
 namespace sum64 {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/reference/platform_codes.hpp"
-#include "tests/reference/scripted_system.hpp"
+#include "tests/support/platform_codes.hpp"
+#include "tests/support/scripted_system.hpp"
 
 namespace sum64 {
 namespace {

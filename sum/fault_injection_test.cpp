@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "streams/stream_error.hpp"
-#include "tests/reference/platform_codes.hpp"
 #include "tests/reference/run_reference.hpp"
-#include "tests/reference/scripted_run.hpp"
-#include "tests/reference/scripted_system.hpp"
+#include "tests/support/platform_codes.hpp"
+#include "tests/support/scripted_run.hpp"
+#include "tests/support/scripted_system.hpp"
 
 namespace sum64 {
 namespace {
@@ -179,7 +179,7 @@ Expected expected_with_fault(const std::string& input, const std::vector<Scripte
 reference::ErrorsCheck errors_check;  // the hint comes once per process
 
 void expect_run(ScriptedSystem& system, const Expected& expected) {
-    const reference::ObservedRun run = reference::run_program_on(system);
+    const ObservedRun run = run_program_on(system);
     EXPECT_EQ(run.status, expected.status);
     EXPECT_EQ(run.output, expected.output);
     EXPECT_EQ(errors_check.differences(run.errors, expected.errors), "") << "standard error: " << run.errors;

@@ -1,9 +1,6 @@
 // Layer sum/: the top; it may include every layer.
 #include "sum/main.hpp"
 
-#include <array>
-#include <cstring>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,11 +8,8 @@
 #include "base/fatal_failure.hpp"
 #include "base/growable_array.hpp"
 #include "base/number_text.hpp"
-#include "diagnostics/report_ending.hpp"
-#include "diagnostics/report_guard.hpp"
-#include "diagnostics/report_settings.hpp"
-#include "diagnostics/stack_overflow.hpp"
-#include "diagnostics/thread_name.hpp"
+#include "diagnostics/failure_report.hpp"
+#include "diagnostics/last_resort.hpp"
 #include "streams/standard_streams.hpp"
 #include "text/integer_token.hpp"
 #include "text/token_values.hpp"
@@ -40,30 +34,6 @@ void print_sum(std::int64_t sum) {
     const std::uint64_t magnitude = sum < 0 ? 0 - static_cast<std::uint64_t>(sum) : static_cast<std::uint64_t>(sum);
     const NumberText digits = NumberText::decimal(magnitude);
     print_or_raise({sum < 0 ? "-" : "", digits.view(), "\n"});
-}
-
-// The report's header and message lines, byte for byte.
-void write_failure_report(const FatalFailure& failure) {
-    const SourcePosition& position = failure.position();
-    const NumberText line = NumberText::decimal(position.line);
-    const NumberText column = NumberText::decimal(position.column);
-    const std::array<std::string_view, 12> pieces = {
-        "\n",        "thread '", current_thread_name(), "' failed at ", position.file,     ":",
-        line.view(), ":",        column.view(),         ":\n",          failure.message(), "\n",
-    };
-
-    std::size_t length = 0;
-    for (const std::string_view piece : pieces) length += piece.size();
-    std::array<char, 512> report{};
-    if (length <= report.size()) {
-        char* end = report.data();
-        for (const std::string_view piece : pieces) end += piece.copy(end, piece.size());
-        (void)write_to_standard_error(std::string_view(report.data(), length));
-        return;
-    }
-    for (const std::string_view piece : pieces) {
-        if (!write_to_standard_error(piece)) return;
-    }
 }
 
 }  // namespace
@@ -108,20 +78,6 @@ std::int64_t add_numbers(std::int64_t first, std::int64_t second) {
         raise_fatal(FatalFailure::fixed("attempt to add with overflow", SourcePosition::current()));
     }
     return sum;
-}
-
-// Kept out of line: its return address marks the frame of the failed check.
-[[gnu::noinline]] void raise_fatal(FatalFailure failure) {
-    const TraceBounds bounds{reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)),
-                             reinterpret_cast<std::uintptr_t>(&process_entry)};
-    {
-        const InReportMark mark(failure);
-        const StackTraceStyle style = stack_trace_style();
-        const std::lock_guard lock(report_lock());
-        write_failure_report(failure);
-        write_report_ending(style, bounds);
-    }
-    throw failure;
 }
 
 }  // namespace sum64

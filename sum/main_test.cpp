@@ -5,12 +5,12 @@
 #include <string>
 
 #include "base/fatal_failure.hpp"
-#include "diagnostics/report_settings.hpp"
-#include "diagnostics/thread_name.hpp"
+#include "diagnostics/failure_report.hpp"
 #include "streams/standard_streams.hpp"
 #include "streams/stream_error.hpp"
-#include "tests/reference/platform_codes.hpp"
-#include "tests/reference/scripted_system.hpp"
+#include "tests/support/platform_codes.hpp"
+#include "tests/support/process_overrides.hpp"
+#include "tests/support/scripted_system.hpp"
 
 namespace sum64 {
 namespace {
@@ -20,15 +20,10 @@ protected:
     RunTest() { name_main_thread(); }
 
     // Reports end at their message line, as after the process's first one.
-    ReportSettingsOverride settings_{StackTraceStyle::off, false};
+    ReportStateOverride settings_{StackTraceSetting::off, false};
     ScriptedSystem system;
     SystemOverride override_{system};
 };
-
-std::string header(std::string_view file, int line, int column) {
-    return "\nthread 'main' failed at " + std::string(file) + ":" + std::to_string(line) + ":" +
-           std::to_string(column) + ":\n";
-}
 
 TEST_F(RunTest, SuccessPrintsTheSumAndReturnsZero) {
     system.input.input = "3 4\n";
@@ -60,41 +55,11 @@ TEST_F(RunTest, EachFailurePointHasItsOwnPosition) {
     }
 }
 
-TEST_F(RunTest, ReportOfExactly512BytesIsOneWrite) {
-    const std::string head = header("f.cpp", 1, 2);
-    for (const std::size_t total : {512u, 513u}) {
-        ScriptedSystem fresh;
-        SystemOverride scoped(fresh);
-        const std::string message(total - head.size() - 1, 'm');
-        EXPECT_THROW(raise_fatal(FatalFailure::built(message, {"f.cpp", 1, 2})), FatalFailure);
-        EXPECT_EQ(fresh.error.written, head + message + "\n");
-        if (total == 512) {
-            EXPECT_EQ(fresh.writes_to(StandardStream::error), 1u);
-        } else {
-            EXPECT_GT(fresh.writes_to(StandardStream::error), 1u);
-        }
-    }
-}
-
-TEST_F(RunTest, MessageIsWrittenExactlyAsHeld) {
-    const std::string message = "line one\nline two\n\xE8\xAF\xB7";
-    EXPECT_THROW(raise_fatal(FatalFailure::built(message, {"a/b.cpp", 10, 3})), FatalFailure);
-    EXPECT_EQ(system.error.written, header("a/b.cpp", 10, 3) + message + "\n");
-}
-
-TEST_F(RunTest, FailedReportWriteEndsTheReportButNotTheFailure) {
-    system.error.write_limit = 0;
-    const std::string long_message(600, 'x');
-    EXPECT_THROW(raise_fatal(FatalFailure::built(long_message, {"f.cpp", 1, 1})), FatalFailure);
-    // Piece by piece, the first refused piece ends the writing.
-    EXPECT_EQ(system.writes_to(StandardStream::error), 1u);
-
-    ScriptedSystem closed;
-    SystemOverride scoped(closed);
-    closed.error.lookup_error = invalid_handle_error;
-    closed.input.input = "x";
+TEST_F(RunTest, FailureWithoutStandardErrorStillReturns101) {
+    system.error.lookup_error = invalid_handle_error;
+    system.input.input = "x";
     EXPECT_EQ(process_entry(), 101);
-    EXPECT_TRUE(closed.error.written.empty());
+    EXPECT_TRUE(system.error.written.empty());
 }
 
 TEST_F(RunTest, PrintFailureIsReportedAndTheLineGetsOneMoreTry) {
@@ -119,7 +84,7 @@ TEST_F(RunTest, ReadFailureMessageBeginsWithColon) {
 TEST(AddNumbers, ChecksTheRange) {
     EXPECT_EQ(add_numbers(9223372036854775807, -9223372036854775807 - 1), -1);
     EXPECT_EQ(add_numbers(-9223372036854775807, -1), -9223372036854775807 - 1);
-    ReportSettingsOverride settings(StackTraceStyle::off, false);
+    ReportStateOverride settings(StackTraceSetting::off, false);
     ScriptedSystem system;
     SystemOverride scoped(system);
     EXPECT_THROW(add_numbers(9223372036854775807, 1), FatalFailure);

@@ -20,7 +20,6 @@ namespace {
 struct Outcome {
     std::vector<std::int64_t> values;
     std::optional<IntegerParseError> error;
-    friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
 Outcome token_by_token(std::string_view line) {

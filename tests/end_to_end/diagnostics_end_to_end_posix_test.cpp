@@ -20,7 +20,6 @@
 namespace sum64 {
 namespace {
 
-using end_to_end::Ending;
 using end_to_end::ending_problem;
 using end_to_end::matches_pattern;
 using end_to_end::printable;
@@ -88,7 +87,7 @@ TEST_P(StackTraceSetting, DecidesWhatFollowsTheReport) {
     const auto& c = GetParam();
     const Outcome bad = run({SUM64_PROGRAM}, "x\n", setting(c.value));
     EXPECT_EQ(bad.status, 101);
-    EXPECT_EQ(ending_problem(bad.errors, report_lines("sum/main.cpp", bad_token), c.ending, "run_sum_command"), "")
+    EXPECT_EQ(ending_problem(bad.errors, report_lines("sum/main.cpp", bad_token), c.setting, "run_sum_command"), "")
         << printable(bad.errors);
 
     // The check of the print sits in another source file than the run.
@@ -98,7 +97,7 @@ TEST_P(StackTraceSetting, DecidesWhatFollowsTheReport) {
     const std::string print_failure =
         report_lines("streams/standard_streams.cpp", "failed printing to stdout: " + std::string(std::strerror(EPIPE)) +
                                                          " (os error " + std::to_string(EPIPE) + ")");
-    EXPECT_EQ(ending_problem(unprinted.errors, print_failure, c.ending, "print_or_raise"), "")
+    EXPECT_EQ(ending_problem(unprinted.errors, print_failure, c.setting, "print_or_raise"), "")
         << printable(unprinted.errors);
 
     // A successful run never gets as far as the setting.
@@ -130,9 +129,9 @@ TEST(Hint, EveryReportOfAProcessHasItsTrace) {
     ASSERT_NE(second, std::string::npos) << printable(outcome.errors);
     for (const std::string_view one_report :
          {std::string_view(outcome.errors).substr(0, second), std::string_view(outcome.errors).substr(second)}) {
-        EXPECT_EQ(
-            ending_problem(one_report, report_lines("sum/main.cpp", bad_token), Ending::short_trace, "run_sum_command"),
-            "")
+        EXPECT_EQ(ending_problem(one_report, report_lines("sum/main.cpp", bad_token),
+                                 sum64::StackTraceSetting::short_trace, "run_sum_command"),
+                  "")
             << printable(outcome.errors);
     }
 }

@@ -3,8 +3,6 @@
 // a stripped copy whose debug information lies in a separate file; less, and
 // nothing wrong, from copies without it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/personality.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/end_to_end/program_copies_posix.hpp"
 #include "tests/end_to_end/run_program_posix.hpp"
 #include "tests/support/end_to_end_cases.hpp"
 #include "tests/support/report_endings.hpp"
@@ -19,15 +18,17 @@
 namespace sum64 {
 namespace {
 
-using end_to_end::Ending;
 using end_to_end::ending_problem;
 using end_to_end::printable;
 using end_to_end::TraceFrame;
+using testing::addresses;
+using testing::CopiesOfTheProgram;
 using testing::Input;
 using testing::Launch;
 using testing::Outcome;
 using testing::Output;
 using testing::run_program;
+using testing::trace_of;
 
 struct FailurePoint {
     std::string name;
@@ -70,78 +71,18 @@ Outcome run_with_trace(const std::string& program, const FailurePoint& point, co
 TEST(StackTrace, EveryFailurePointPlacesItsFrameAtTheHeadersLine) {
     for (const FailurePoint& point : failure_points()) {
         SCOPED_TRACE(point.name);
-        for (const auto& [setting, ending] :
-             {std::pair{"1", Ending::short_trace}, std::pair{"full", Ending::full_trace}}) {
-            const Outcome outcome = run_with_trace(SUM64_PROGRAM, point, setting);
+        for (const auto& [value, setting] :
+             {std::pair{"1", StackTraceSetting::short_trace}, std::pair{"full", StackTraceSetting::full_trace}}) {
+            const Outcome outcome = run_with_trace(SUM64_PROGRAM, point, value);
             EXPECT_EQ(outcome.status, 101);
-            EXPECT_EQ(ending_problem(outcome.errors, point.report_lines, ending, ""), "") << printable(outcome.errors);
+            EXPECT_EQ(ending_problem(outcome.errors, point.report_lines, setting, ""), "") << printable(outcome.errors);
         }
     }
 }
-
-// A folder of its own for the copies of one test, removed after it. The
-// copies and the program are loaded at one address, as a position-independent
-// build would not be from run to run.
-class CopiesOfTheProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const int persona = ::personality(0xffffffff);
-        ASSERT_NE(persona, -1) << std::strerror(errno);
-        ASSERT_NE(::personality(static_cast<unsigned long>(persona) | ADDR_NO_RANDOMIZE), -1) << std::strerror(errno);
-        const char* const temporary = std::getenv("TMPDIR");
-        std::string name = std::string(temporary != nullptr ? temporary : "/tmp") + "/sum64-copies-XXXXXX";
-        ASSERT_NE(::mkdtemp(name.data()), nullptr) << std::strerror(errno);
-        folder_ = name;
-    }
-    void TearDown() override {
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
-        (void)::personality(static_cast<unsigned long>(::personality(0xffffffff)) & ~ADDR_NO_RANDOMIZE);
-    }
-
-    static void tool(std::vector<std::string> command) {
-        Launch launch{std::move(command), "", Input::pipe, Output::capture, Output::capture, {}};
-        launch.of_the_target = false;
-        const Outcome outcome = run_program(launch);
-        ASSERT_EQ(outcome.status, 0) << outcome.errors;
-    }
-
-    // The program without its debug information, and with it a debug file
-    // at `debug_file` (relative to the folder) that its debug link names.
-    std::string stripped_copy(const std::string& strip_option, const std::string& debug_file = "") {
-        const std::string copy = folder_ + "/sum64";
-        if (!debug_file.empty()) {
-            std::filesystem::create_directories(std::filesystem::path(folder_ + "/" + debug_file).parent_path());
-            tool({SUM64_OBJCOPY, "--only-keep-debug", SUM64_PROGRAM, folder_ + "/" + debug_file});
-        }
-        tool({SUM64_OBJCOPY, strip_option, SUM64_PROGRAM, copy});
-        if (!debug_file.empty()) tool({SUM64_OBJCOPY, "--add-gnu-debuglink=" + folder_ + "/" + debug_file, copy});
-        return copy;
-    }
-
-    std::string folder_;
-};
 
 const FailurePoint& bad_token() {
     static const FailurePoint point{"a bad token", "1 x\n", Input::pipe, Output::capture, ""};
     return point;
-}
-
-std::vector<TraceFrame> trace_of(const Outcome& outcome) {
-    const std::size_t start = outcome.errors.find("stack backtrace:\n");
-    std::string problem;
-    const auto frames = end_to_end::trace_frames(
-        start == std::string::npos ? "" : std::string_view(outcome.errors).substr(start), problem);
-    EXPECT_TRUE(frames.has_value()) << problem << "\n" << printable(outcome.errors);
-    return frames.value_or(std::vector<TraceFrame>{});
-}
-
-// The addresses of the physical frames: an inlined call repeats its caller's.
-std::vector<std::string> addresses(const std::vector<TraceFrame>& frames) {
-    std::vector<std::string> distinct;
-    for (const TraceFrame& frame : frames) {
-        if (distinct.empty() || distinct.back() != frame.address) distinct.push_back(frame.address);
-    }
-    return distinct;
 }
 
 TEST_F(CopiesOfTheProgram, DebugFileByDebugLinkGivesTheSameTrace) {

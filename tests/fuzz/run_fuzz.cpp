@@ -16,8 +16,8 @@
 #include "streams/stream_error.hpp"
 #include "tests/fuzz/difference.hpp"
 #include "tests/reference/run_reference.hpp"
-#include "tests/reference/scripted_run.hpp"
-#include "tests/reference/scripted_system.hpp"
+#include "tests/support/scripted_run.hpp"
+#include "tests/support/scripted_system.hpp"
 
 namespace sum64::fuzz {
 namespace {
@@ -65,7 +65,7 @@ void check_run(std::string_view plan, std::string_view input) {
                         std::to_string(EIO) + "\" }"};
     }
 
-    const reference::ObservedRun run = reference::run_program_on(system);
+    const ObservedRun run = run_program_on(system);
     require(run.status.has_value() && *run.status == expected.status, "status");
     require(run.output == expected.output, "standard output");
     const bool failed = expected.failure != reference::FailurePoint::none;

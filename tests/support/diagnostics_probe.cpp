@@ -15,6 +15,7 @@
 #include "streams/standard_streams.hpp"
 #include "streams/system.hpp"
 #include "sum/main.hpp"
+#include "tests/support/process_overrides.hpp"
 #include "tests/support/refused_allocation.hpp"
 
 namespace sum64 {

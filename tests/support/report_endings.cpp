@@ -91,13 +91,13 @@ std::string where(const std::vector<TraceFrame>& frames, std::size_t index) {
     return " (frame " + std::to_string(index) + ": " + frames[index].name + " at " + frames[index].position + ")";
 }
 
-std::string frames_problem(const std::vector<TraceFrame>& frames, Ending ending, std::string_view failing_function,
-                           std::string_view check_position) {
+std::string frames_problem(const std::vector<TraceFrame>& frames, StackTraceSetting setting,
+                           std::string_view failing_function, std::string_view check_position) {
     const auto main_frame = std::find_if(frames.begin(), frames.end(), [](const auto& f) { return f.name == "main"; });
     if (main_frame == frames.end()) return "no frame of main";
     const auto main_index = static_cast<std::size_t>(main_frame - frames.begin());
     std::size_t check = 0;
-    if (ending == Ending::full_trace) {
+    if (setting == StackTraceSetting::full_trace) {
         while (check < main_index && frames[check].name.find("raise_fatal") == std::string::npos) ++check;
         if (check == main_index) return "the full trace does not show the report's own frames above the failed check";
         ++check;
@@ -108,14 +108,14 @@ std::string frames_problem(const std::vector<TraceFrame>& frames, Ending ending,
                std::string(check_position) + where(frames, check);
     }
     for (std::size_t index = 0; index < frames.size(); ++index) {
-        if (ending == Ending::short_trace && is_start_up(frames[index].name)) {
+        if (setting == StackTraceSetting::short_trace && is_start_up(frames[index].name)) {
             return "a frame of the start-up" + where(frames, index);
         }
         if (index <= main_index && is_program_function(frames[index].name) && frames[index].position.empty()) {
             return "a frame of the program without its position" + where(frames, index);
         }
     }
-    if (ending == Ending::short_trace && main_index + 1 != frames.size()) {
+    if (setting == StackTraceSetting::short_trace && main_index + 1 != frames.size()) {
         return "frames below main" + where(frames, main_index + 1);
     }
     return "";
@@ -156,33 +156,37 @@ std::optional<std::vector<TraceFrame>> trace_frames(std::string_view trace, std:
 
 const std::vector<SettingCase>& stack_trace_setting_cases() {
     static const std::vector<SettingCase> cases = {
-        {"not set", std::nullopt, Ending::hint}, {"zero", "0", Ending::hint},
-        {"one", "1", Ending::short_trace},       {"empty", "", Ending::short_trace},
-        {"full", "full", Ending::full_trace},    {"full in capitals", "FULL", Ending::short_trace},
-        {"short", "short", Ending::short_trace}, {"zero and a blank", "0 ", Ending::short_trace},
+        {"not set", std::nullopt, StackTraceSetting::off},
+        {"zero", "0", StackTraceSetting::off},
+        {"one", "1", StackTraceSetting::short_trace},
+        {"empty", "", StackTraceSetting::short_trace},
+        {"full", "full", StackTraceSetting::full_trace},
+        {"full in capitals", "FULL", StackTraceSetting::short_trace},
+        {"short", "short", StackTraceSetting::short_trace},
+        {"zero and a blank", "0 ", StackTraceSetting::short_trace},
     };
     return cases;
 }
 
-std::string ending_problem(std::string_view errors, std::string_view report_lines, Ending ending,
+std::string ending_problem(std::string_view errors, std::string_view report_lines, StackTraceSetting setting,
                            std::string_view failing_function) {
     const std::size_t ending_start =
-        ending == Ending::hint
+        setting == StackTraceSetting::off
             ? (errors.ends_with(hint_line) ? errors.size() - hint_line.size() : std::string_view::npos)
             : errors.find(heading);
     if (ending_start == std::string_view::npos) {
-        return ending == Ending::hint ? "no hint line at the end" : "no \"stack backtrace:\" line";
+        return setting == StackTraceSetting::off ? "no hint line at the end" : "no \"stack backtrace:\" line";
     }
     if (!matches_pattern(report_lines, errors.substr(0, ending_start))) return "the report lines differ";
-    if (ending == Ending::hint) return "";
+    if (setting == StackTraceSetting::off) return "";
     const std::string_view trace = errors.substr(ending_start);
-    if (trace.ends_with(std::string(closing_note) + "\n") != (ending == Ending::short_trace)) {
-        return ending == Ending::short_trace ? "no closing note" : "a closing note in a full trace";
+    if (trace.ends_with(std::string(closing_note) + "\n") != (setting == StackTraceSetting::short_trace)) {
+        return setting == StackTraceSetting::short_trace ? "no closing note" : "a closing note in a full trace";
     }
     std::string problem;
     const auto frames = trace_frames(trace, problem);
     if (!frames) return problem;
-    return frames_problem(*frames, ending, failing_function, header_position(errors));
+    return frames_problem(*frames, setting, failing_function, header_position(errors));
 }
 
 }  // namespace sum64::end_to_end

@@ -8,25 +8,25 @@
 #include <string_view>
 #include <vector>
 
-namespace sum64::end_to_end {
+#include "diagnostics/stack_trace.hpp"
 
-enum class Ending { hint, short_trace, full_trace };
+namespace sum64::end_to_end {
 
 struct SettingCase {
     std::string name;
     std::optional<std::string> value;  // nothing: the variable is not set
-    Ending ending;
+    StackTraceSetting setting;         // what follows the report
 };
 
 const std::vector<SettingCase>& stack_trace_setting_cases();
 
 // What is wrong with `errors` as the report lines (a pattern, see
-// matches_pattern) followed by this ending; empty when nothing is. A trace
+// matches_pattern) followed by what this setting asks for; empty when nothing is. A trace
 // has to show the failed check's frame, in `failing_function`, at the header's
-// FILE:LINE (first in the short style, below the report's own frames in the
+// FILE:LINE (first in a short trace, below the report's own frames in the
 // full one), the frames of the program with their positions, and `main`: last
-// in the short style, above the start-up's frames in the full one.
-std::string ending_problem(std::string_view errors, std::string_view report_lines, Ending ending,
+// in a short trace, above the start-up's frames in the full one.
+std::string ending_problem(std::string_view errors, std::string_view report_lines, StackTraceSetting setting,
                            std::string_view failing_function);
 
 // One frame of a written trace, as text.

@@ -10,7 +10,6 @@
 namespace sum64::windows_testing {
 namespace {
 
-using end_to_end::Ending;
 using end_to_end::ending_problem;
 using end_to_end::printable;
 using end_to_end::report;
@@ -36,9 +35,9 @@ std::optional<Outcome> run(Tally& tally, const std::string& name, const Launch& 
     }
 }
 
-void expect_ending(Tally& tally, const std::string& name, const Outcome& outcome, std::string_view lines, Ending ending,
-                   std::string_view failing_function) {
-    const std::string problem = ending_problem(outcome.errors, lines, ending, failing_function);
+void expect_ending(Tally& tally, const std::string& name, const Outcome& outcome, std::string_view lines,
+                   StackTraceSetting setting, std::string_view failing_function) {
+    const std::string problem = ending_problem(outcome.errors, lines, setting, failing_function);
     tally.expect(
         problem.empty() && outcome.status == 101, name,
         problem + "; status " + std::to_string(outcome.status) + "; stderr \"" + shortened(outcome.errors) + "\"");
@@ -52,29 +51,29 @@ void check_settings(Tally& tally, const std::wstring& program) {
         set_stack_trace_setting(c.value);
         const std::string name = "stack-trace setting " + c.name;
         if (const auto bad = run(tally, name, {program, "x\n"})) {
-            expect_ending(tally, name + ", a bad token", *bad, report_lines("sum/main.cpp", bad_token), c.ending,
+            expect_ending(tally, name + ", a bad token", *bad, report_lines("sum/main.cpp", bad_token), c.setting,
                           "run_sum_command");
         }
         if (const auto unprinted = run(tally, name, {program, "3 4\n", Input::pipe, Output::reader_gone})) {
-            expect_ending(tally, name + ", a print failure", *unprinted, print_failure, c.ending, "print_or_raise");
+            expect_ending(tally, name + ", a print failure", *unprinted, print_failure, c.setting, "print_or_raise");
         }
         // A successful run never gets as far as the setting.
         run_case(tally, name + ", a success", {program, "3 4\n"}, {"7\n", "", 0});
     }
 }
 
-// Every failure point of the table, with each style of trace: the failed
+// Every failure point of the table, with each kind of trace: the failed
 // check's frame at the header's line, and main.
 void check_failure_points(Tally& tally, const std::wstring& program) {
     for (const end_to_end::Case& c : end_to_end::portable_cases()) {
         if (c.status != 101) continue;
         const std::string lines = c.errors.substr(0, c.errors.size() - end_to_end::hint_line.size());
-        for (const auto& [setting, ending] :
-             {std::pair{"1", Ending::short_trace}, std::pair{"full", Ending::full_trace}}) {
-            set_stack_trace_setting(setting);
-            const std::string name = "trace of " + c.name + ", setting " + setting;
+        for (const auto& [value, setting] :
+             {std::pair{"1", StackTraceSetting::short_trace}, std::pair{"full", StackTraceSetting::full_trace}}) {
+            set_stack_trace_setting(value);
+            const std::string name = "trace of " + c.name + ", setting " + value;
             if (const auto outcome = run(tally, name, {program, c.input})) {
-                expect_ending(tally, name, *outcome, lines, ending, "");
+                expect_ending(tally, name, *outcome, lines, setting, "");
             }
         }
     }
@@ -119,7 +118,7 @@ void check_probe(Tally& tally, const std::wstring& probe) {
         second_report.errors = second == std::string::npos ? "" : twice->errors.substr(second);
         for (const Outcome* one : {&first_report, &second_report}) {
             expect_ending(tally, "a trace for every report", *one, report_lines("sum/main.cpp", bad_token),
-                          Ending::short_trace, "run_sum_command");
+                          StackTraceSetting::short_trace, "run_sum_command");
         }
     }
     set_stack_trace_setting(std::nullopt);

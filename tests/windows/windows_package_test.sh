@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The zip of the Windows build holds the program, its text of use, its
-# licence and the notices of the libraries linked into it, and nothing else.
-# The texts have Windows line ends; the program has no DWARF left, needs no
-# DLL beyond those of the system, carries its version and manifest, and sums
-# 3 and 4 under Wine.
+# The zip of the Windows build holds the program, its PDB, its text of use,
+# its licence and the notices of the libraries linked into it, and nothing
+# else. The texts have Windows line ends; the program holds no DWARF, needs
+# no DLL beyond those of the system, keeps the header's stack and security
+# settings, carries its version and manifest, sums 3 and 4 under Wine, and
+# its trace names its frames from the PDB beside it.
 #
 #   tests/windows/windows_package_test.sh BUILD_DIR VERSION OBJDUMP WINDRES RESIDENT.exe WINE_PREFIX
 set -euo pipefail
@@ -32,7 +33,7 @@ fail() {
     failed=1
 }
 listing=$(unzip -Z1 "$archive" | grep -v '/$' | sort)
-wanted=$(printf "$folder/%s\n" LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt sum64.exe)
+wanted=$(printf "$folder/%s\n" LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt sum64.exe sum64.pdb)
 [ "$listing" = "$wanted" ] || fail "the zip holds:"$'\n'"$listing"$'\n'"not:"$'\n'"$wanted"
 
 unzip -q "$archive" -d "$scratch/unpacked"
@@ -60,6 +61,11 @@ while read -r dll; do
     esac
 done < <("$objdump" -p "$program" | sed -n 's/^\s*DLL Name: //p')
 grep -q '\.debug_' <<<"$("$objdump" -h "$program")" && fail "the zip's sum64.exe holds DWARF"
+# Its header: a 2 MiB stack; randomised addresses, high ones too, and no
+# code run from data (DllCharacteristics 0x160).
+header=$("$objdump" -p "$program")
+grep -qE '^SizeOfStackReserve\s+0*200000$' <<<"$header" || fail "sum64.exe does not reserve a 2 MiB stack"
+grep -qE '^DllCharacteristics\s+0*160$' <<<"$header" || fail "sum64.exe has other DllCharacteristics than 0x160"
 
 # The version resource names the build's version; the manifest asks for no
 # elevation and names the systems it was tested on.
@@ -72,11 +78,21 @@ for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $min
     grep -qF -- "$line" <<<"$resources" || fail "the resources hold no $line"
 done
 
-# The stripped program still runs.
+# The program runs, and the PDB beside it names its frames, run from another folder.
 start_wine_session "$wine_prefix" "$resident"
 trap 'end_wine_session; rm -rf "$scratch"' EXIT
 outcome=$(printf '3 4\n' | wine "$program" 2>&1; echo "status $?")
 [ "$outcome" = $'7\nstatus 0' ] || fail "the zip's program printed: $outcome"
+trace=$(cd "$scratch" && { printf '5\n' | SUM64_STACK_TRACE=1 wine "$program" 2>&1 || true; } |
+    sed -E 's/0x[0-9a-f]+/0x.../; s/(at sum\/[a-z]+\.cpp):[0-9]+$/\1:N/')
+wanted_trace='stack backtrace:
+   0: 0x... - sum64::run_sum_command
+             at sum/main.cpp:N
+   1: 0x... - sum64::process_entry
+             at sum/main.cpp:N
+   2: 0x... - main
+             at sum/program.cpp:N'
+[[ $trace == *"$wanted_trace"* ]] || fail "the zip's program traced:"$'\n'"$trace"
 
 [ $failed -eq 0 ] && echo "windows package: $(basename "$archive") holds $(echo $listing | sed "s|$folder/||g")"
 exit $failed

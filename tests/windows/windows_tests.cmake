@@ -44,6 +44,22 @@ set_tests_properties(windows_end_to_end windows_console windows_stack_overflow w
 # Failure positions and debug names must not carry this machine's paths.
 add_test(NAME windows_program_holds_no_build_path
   COMMAND sh -c "! grep -qaF \"$1\" \"$2\"" sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:sum64>)
+add_test(NAME windows_pdb_holds_no_build_path
+  COMMAND sh -c "! grep -qaF \"$1\" \"$2\"" sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE_DIR:sum64>/sum64.pdb)
+# The trace's names come from the PDB beside the program, and from no other;
+# the probe's PDB is that of another build.
+add_test(NAME windows_pdb_trace
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_pdb_trace_test.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:sum64>
+    $<TARGET_FILE_DIR:sum64_diagnostics_probe>/sum64_diagnostics_probe.pdb ${CMAKE_OBJDUMP} $<TARGET_FILE:wine_resident>
+    ${CMAKE_CURRENT_BINARY_DIR}/wine-pdb-trace)
+set_tests_properties(windows_pdb_trace PROPERTIES TIMEOUT 300 LABELS process)
+# The header's positions are the source's, as in the POSIX build.
+add_test(NAME windows_failure_positions
+  COMMAND bash -c "source \"$1\" && start_wine_session \"$2\" \"$3\" && \"$4\" \"$5\" \"$6\" wine" bash
+    ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_session.sh ${CMAKE_CURRENT_BINARY_DIR}/wine-failure-positions
+    $<TARGET_FILE:wine_resident> ${CMAKE_CURRENT_SOURCE_DIR}/documents/failure_positions_test.sh ${PROJECT_SOURCE_DIR}
+    $<TARGET_FILE:sum64>)
+set_tests_properties(windows_failure_positions PROPERTIES TIMEOUT 300 LABELS process)
 # Keys typed into the pane race with a busy machine: the console test runs alone.
 set_tests_properties(windows_console PROPERTIES RUN_SERIAL TRUE)
 

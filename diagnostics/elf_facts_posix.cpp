@@ -1,0 +1,189 @@
+// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+#include "diagnostics/elf_facts.hpp"
+
+#include <elf.h>
+#include <link.h>
+
+#include <cstring>
+
+namespace sum64 {
+namespace {
+
+// The reader takes files of this machine's own class and byte order only.
+using Header = ElfW(Ehdr);
+using Section = ElfW(Shdr);
+using CompressionHeader = ElfW(Chdr);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr unsigned char own_byte_order = ELFDATA2LSB;
+#else
+constexpr unsigned char own_byte_order = ELFDATA2MSB;
+#endif
+constexpr unsigned char own_class = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+
+// Whether [offset, offset + size) lies inside the file, without overflow.
+bool inside(const ByteSource& file, std::uint64_t offset, std::uint64_t size) noexcept {
+    return offset <= file.size() && size <= file.size() - offset;
+}
+
+class SectionTable {
+public:
+    SectionTable(const ByteSource& file, const Header& header) noexcept : file_(file), header_(header) {}
+
+    bool read(std::size_t index, Section& section) const noexcept {
+        return file_.read_at(header_.e_shoff + index * sizeof(Section), &section, sizeof section);
+    }
+
+private:
+    const ByteSource& file_;
+    const Header& header_;
+};
+
+// A table of NUL-terminated strings whose last byte is a NUL, so that no
+// string read from it runs past its end.
+bool is_string_table(const ByteSource& file, const Section& section) noexcept {
+    char last = 1;
+    return section.sh_type == SHT_STRTAB && section.sh_size > 0 && inside(file, section.sh_offset, section.sh_size) &&
+           file.read_at(section.sh_offset + section.sh_size - 1, &last, 1) && last == '\0';
+}
+
+// The section names, held whole: a program's are a few hundred bytes.
+class SectionNames {
+public:
+    bool read(const ByteSource& file, const Section& section) noexcept {
+        size_ = section.sh_size;
+        return is_string_table(file, section) && size_ <= bytes_.size() &&
+               file.read_at(section.sh_offset, bytes_.data(), size_);
+    }
+    // The name at `offset`; nothing when it lies outside the table.
+    std::optional<std::string_view> at(std::size_t offset) const noexcept {
+        if (offset >= size_) return std::nullopt;
+        return std::string_view(bytes_.data() + offset);  // the table ends in a NUL
+    }
+
+private:
+    std::array<char, 4096> bytes_;
+    std::size_t size_ = 0;
+};
+
+// The sections that the reader looks up by their names.
+bool is_read_by_name(std::string_view name) noexcept {
+    return name.starts_with(".debug_") || name.starts_with(".zdebug_") || name.starts_with(".gnu_debug") ||
+           name == ".note.gnu.build-id";
+}
+
+// A compressed section's claimed size is reasonable and of a form the reader knows.
+bool has_sound_compression(const ByteSource& file, const Section& section) noexcept {
+    if ((section.sh_flags & SHF_COMPRESSED) == 0) return true;
+    CompressionHeader compression;
+    return section.sh_size >= sizeof compression && file.read_at(section.sh_offset, &compression, sizeof compression) &&
+           compression.ch_type == ELFCOMPRESS_ZLIB && compression.ch_size <= largest_debug_section;
+}
+
+// An old-style compressed section: "ZLIB", then its size before
+// compression, eight bytes, most significant first.
+bool has_sound_old_compression(const ByteSource& file, const Section& section) noexcept {
+    unsigned char header[12];
+    if (section.sh_size < sizeof header || !file.read_at(section.sh_offset, header, sizeof header) ||
+        std::memcmp(header, "ZLIB", 4) != 0) {
+        return false;
+    }
+    std::uint64_t size = 0;
+    for (std::size_t at = 4; at < sizeof header; ++at) size = size << 8 | header[at];
+    return size <= largest_debug_section;
+}
+
+// The build ID note, whole and inside its section.
+bool read_build_id(const ByteSource& file, const Section& section, BuildId& id) noexcept {
+    std::uint32_t fields[3];  // the name's size, the content's size, the type
+    char name[4];
+    if (section.sh_size < sizeof fields + sizeof name || !file.read_at(section.sh_offset, fields, sizeof fields) ||
+        !file.read_at(section.sh_offset + sizeof fields, name, sizeof name)) {
+        return false;
+    }
+    if (fields[0] != sizeof name || std::memcmp(name, "GNU", sizeof name) != 0 || fields[2] != NT_GNU_BUILD_ID ||
+        fields[1] == 0 || fields[1] > id.bytes.size() || fields[1] > section.sh_size - sizeof fields - sizeof name) {
+        return false;
+    }
+    id.size = fields[1];
+    return file.read_at(section.sh_offset + sizeof fields + sizeof name, id.bytes.data(), id.size);
+}
+
+// The debug link: a NUL-terminated name, then at the next multiple of four
+// the CRC of the debug file, both inside the section.
+bool read_debug_link(const ByteSource& file, const Section& section, ElfFacts& facts) noexcept {
+    std::array<char, 256 + 8> bytes{};
+    const std::size_t size = std::min<std::uint64_t>(section.sh_size, bytes.size());
+    if (!file.read_at(section.sh_offset, bytes.data(), size)) return false;
+    const std::size_t name_length = ::strnlen(bytes.data(), size);
+    const std::size_t crc_at = (name_length + 4) / 4 * 4;
+    if (name_length == 0 || name_length >= facts.debug_link.size() || crc_at + 4 > size) return false;
+    std::memcpy(facts.debug_link.data(), bytes.data(), name_length);
+    std::memcpy(&facts.debug_link_crc, bytes.data() + crc_at, 4);
+    return true;
+}
+
+// Every section: its name inside the name table, its content inside the
+// file, its compression sound; and the facts of the sections that name them.
+bool read_sections(const ByteSource& file, const SectionTable& table, std::size_t count, const SectionNames& names,
+                   ElfFacts& facts) noexcept {
+    bool has_build_id_section = false;
+    for (std::size_t index = 1; index < count; ++index) {
+        Section section;
+        if (!table.read(index, section)) return false;
+        const std::optional<std::string_view> name = names.at(section.sh_name);
+        if (!name) return false;
+        // The reader finds the sections it reads by name, whatever their
+        // type: such a section without content is damage.
+        const bool read_by_name = is_read_by_name(*name);
+        if (section.sh_type == SHT_NOBITS) {
+            if (read_by_name) return false;
+            continue;
+        }
+        if (!inside(file, section.sh_offset, section.sh_size)) return false;
+        if (read_by_name && !has_sound_compression(file, section)) return false;
+        if (name->starts_with(".zdebug") && !has_sound_old_compression(file, section)) return false;
+        if (section.sh_type == SHT_SYMTAB || section.sh_type == SHT_DYNSYM) {
+            Section strings;
+            if (section.sh_link == 0 || section.sh_link >= count || !table.read(section.sh_link, strings) ||
+                !is_string_table(file, strings)) {
+                return false;
+            }
+        }
+        if (*name == ".gnu_debugdata") return false;  // compressed mini debug information, not checked here
+        if (*name == ".note.gnu.build-id") {
+            if (has_build_id_section || !read_build_id(file, section, facts.build_id)) return false;
+            has_build_id_section = true;
+        } else if (*name == ".gnu_debuglink") {
+            if (facts.debug_link[0] != '\0' || !read_debug_link(file, section, facts)) return false;
+        } else if (*name == ".debug_info" || *name == ".zdebug_info") {
+            facts.has_debug_information = facts.has_debug_information || section.sh_size > 0;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<ElfFacts> read_elf_facts(const ByteSource& file) noexcept {
+    Header header;
+    if (!file.read_at(0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != own_class || header.e_ident[EI_DATA] != own_byte_order ||
+        header.e_ident[EI_VERSION] != EV_CURRENT || header.e_shentsize != sizeof(Section)) {
+        return std::nullopt;
+    }
+    // No extended numbering: the reader's handling of it is not bounded.
+    const std::size_t count = header.e_shnum;
+    if (count == 0 || count >= SHN_LORESERVE || header.e_shstrndx == 0 || header.e_shstrndx >= count ||
+        !inside(file, header.e_shoff, count * sizeof(Section))) {
+        return std::nullopt;
+    }
+    const SectionTable table(file, header);
+    Section names_section;
+    SectionNames names;
+    if (!table.read(header.e_shstrndx, names_section) || !names.read(file, names_section)) return std::nullopt;
+    ElfFacts facts;
+    if (!read_sections(file, table, count, names, facts)) return std::nullopt;
+    return facts;
+}
+
+}  // namespace sum64
