@@ -26,24 +26,24 @@
 #include <vector>
 
 #include "tests/end_to_end/program_copies_posix.hpp"
-#include "tests/end_to_end/run_program_posix.hpp"
+#include "tests/end_to_end/run_program.hpp"
 #include "tests/support/damaged_elf_files.hpp"
 #include "tests/support/end_to_end_cases.hpp"
 
 namespace sum64 {
 namespace {
 
+using end_to_end::CopiesOfTheProgram;
+using end_to_end::Input;
+using end_to_end::Launch;
+using end_to_end::Outcome;
+using end_to_end::Output;
 using end_to_end::printable;
+using end_to_end::run_program;
+using end_to_end::trace_of;
 using end_to_end::TraceFrame;
 using test_support::DamagedFile;
 using test_support::file_bytes;
-using testing::CopiesOfTheProgram;
-using testing::Input;
-using testing::Launch;
-using testing::Outcome;
-using testing::Output;
-using testing::run_program;
-using testing::trace_of;
 
 namespace fs = std::filesystem;
 
@@ -62,8 +62,8 @@ bool can_mount_over_the_debug_root() {
         fs::is_directory("/usr/lib/debug") && run_program({{"/usr/bin/env", "unshare", "--mount", "true"},
                                                            "",
                                                            Input::pipe,
-                                                           Output::capture,
-                                                           Output::capture,
+                                                           Output::pipe,
+                                                           Output::pipe,
                                                            {},
                                                            nullptr,
                                                            false})
@@ -101,14 +101,8 @@ protected:
             command.insert(command.end(), {"sh", "-c", "cd \"$0\" && exec \"$1\""});
         }
         command.insert(command.end(), {in, program});
-        return run_program({command,
-                            "1 x\n",
-                            Input::pipe,
-                            Output::capture,
-                            Output::capture,
-                            {"SUM64_STACK_TRACE=full"},
-                            nullptr,
-                            false});
+        return run_program(
+            {command, "1 x\n", Input::pipe, Output::pipe, Output::pipe, {"SUM64_STACK_TRACE=full"}, nullptr, false});
     }
 
     std::string root_;  // mounted as /usr/lib/debug

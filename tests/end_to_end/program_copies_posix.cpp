@@ -9,7 +9,7 @@
 
 #include "tests/support/end_to_end_cases.hpp"
 
-namespace sum64::testing {
+namespace sum64::end_to_end {
 
 void CopiesOfTheProgram::SetUp() {
     const int persona = ::personality(0xffffffff);
@@ -27,7 +27,7 @@ void CopiesOfTheProgram::TearDown() {
 }
 
 void CopiesOfTheProgram::tool(std::vector<std::string> command) {
-    Launch launch{std::move(command), "", Input::pipe, Output::capture, Output::capture, {}};
+    Launch launch{std::move(command), "", Input::pipe, Output::pipe, Output::pipe, {}};
     launch.of_the_target = false;
     const Outcome outcome = run_program(launch);
     ASSERT_EQ(outcome.status, 0) << outcome.errors;
@@ -61,4 +61,4 @@ std::vector<std::string> addresses(const std::vector<end_to_end::TraceFrame>& fr
     return distinct;
 }
 
-}  // namespace sum64::testing
+}  // namespace sum64::end_to_end

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/end_to_end/run_program_posix.hpp"
+#include "tests/end_to_end/run_program.hpp"
 #include "tests/support/report_endings.hpp"
 
-namespace sum64::testing {
+namespace sum64::end_to_end {
 
 // A folder of its own for the copies of one test, removed after it. The
 // copies and the program are loaded at one address, as a position-independent
@@ -36,4 +36,4 @@ std::vector<end_to_end::TraceFrame> trace_of(const Outcome& outcome);
 // The addresses of the physical frames: an inlined call repeats its caller's.
 std::vector<std::string> addresses(const std::vector<end_to_end::TraceFrame>& frames);
 
-}  // namespace sum64::testing
+}  // namespace sum64::end_to_end

@@ -1,4 +1,5 @@
-#include "tests/end_to_end/run_program_posix.hpp"
+// The POSIX side of run_program: fork, the ends moved onto 0..2, execve.
+#include "tests/end_to_end/run_program.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +17,7 @@
 
 extern char** environ;
 
-namespace sum64::testing {
+namespace sum64::end_to_end {
 namespace {
 
 // A cross build names the emulator that runs the target's programs; a
@@ -90,7 +91,7 @@ std::vector<std::string> environment_for(const Launch& launch) {
 // A file's bytes are read back through `read_back` once the program ends.
 int output_end(Output kind, Pipe& capture, int& read_back) {
     switch (kind) {
-    case Output::capture: return capture.write;
+    case Output::pipe: return capture.write;
     case Output::file: return empty_file_open_for(O_WRONLY, read_back);
     case Output::read_only_file: return empty_file_open_for(O_RDONLY, read_back);
     case Output::closed: return -1;
@@ -158,6 +159,10 @@ Outcome run_program(const Launch& launch) {
         input_end = in.read;
         break;
     case Input::file: input_end = file_holding(launch.input); break;
+    case Input::null_device:
+        input_end = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        check(input_end >= 0, "open /dev/null");
+        break;
     case Input::closed: break;
     case Input::directory:
         input_end = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -248,4 +253,15 @@ Outcome run_program(const Launch& launch) {
     return outcome;
 }
 
-}  // namespace sum64::testing
+std::string native_path(const std::string& host_path) { return host_path; }
+
+bool ended_by_abort(const Outcome& outcome) { return !outcome.status && outcome.signal == SIGABRT; }
+
+bool ended_by_stack_overflow(const Outcome& outcome) { return !outcome.status && outcome.signal == SIGSEGV; }
+
+std::string how_it_ended(const Outcome& outcome) {
+    return outcome.status ? "exited with " + std::to_string(*outcome.status)
+                          : "ended by signal " + std::to_string(outcome.signal);
+}
+
+}  // namespace sum64::end_to_end

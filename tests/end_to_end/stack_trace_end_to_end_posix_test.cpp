@@ -1,6 +1,5 @@
-// The stack traces of the built program, with real standard handles: every
-// failure point's frame placed at its header's line, and the same trace from
-// a stripped copy whose debug information lies in a separate file; less, and
+// The stack traces of stripped copies of the built program: the same trace
+// from a copy whose debug information lies in a separate file; less, and
 // nothing wrong, from copies without it.
 #include <gtest/gtest.h>
 
@@ -11,77 +10,38 @@
 #include <vector>
 
 #include "tests/end_to_end/program_copies_posix.hpp"
-#include "tests/end_to_end/run_program_posix.hpp"
+#include "tests/end_to_end/run_program.hpp"
 #include "tests/support/end_to_end_cases.hpp"
 #include "tests/support/report_endings.hpp"
 
 namespace sum64 {
 namespace {
 
-using end_to_end::ending_problem;
+using end_to_end::addresses;
+using end_to_end::CopiesOfTheProgram;
+using end_to_end::Input;
+using end_to_end::Outcome;
+using end_to_end::Output;
 using end_to_end::printable;
+using end_to_end::run_program;
+using end_to_end::trace_of;
 using end_to_end::TraceFrame;
-using testing::addresses;
-using testing::CopiesOfTheProgram;
-using testing::Input;
-using testing::Launch;
-using testing::Outcome;
-using testing::Output;
-using testing::run_program;
-using testing::trace_of;
 
 struct FailurePoint {
     std::string name;
     std::string input;
     Input input_kind = Input::pipe;
-    Output output_kind = Output::capture;
+    Output output_kind = Output::pipe;
     std::string report_lines;  // a pattern
 };
 
-// One run of every failure point that input and handles reach, by the table
-// of cases and the failed print; the growth beyond every size is the unit
-// tests'.
-std::vector<FailurePoint> failure_points() {
-    std::vector<FailurePoint> points;
-    for (const end_to_end::Case& c : end_to_end::portable_cases()) {
-        if (c.status != 101) continue;
-        points.push_back({c.name, c.input, Input::pipe, Output::capture,
-                          c.errors.substr(0, c.errors.size() - end_to_end::hint_line.size())});
-    }
-    const std::string no_space = "failed printing to stdout: " + std::string(std::strerror(ENOSPC)) + " (os error " +
-                                 std::to_string(ENOSPC) + ")";
-    points.push_back({"a read from a directory", "", Input::directory, Output::capture,
-                      end_to_end::report_lines("sum/main.cpp", ": OsError { code: " + std::to_string(EISDIR) +
-                                                                   ", kind: IsADirectory, message: \"" +
-                                                                   std::strerror(EISDIR) + "\" }")});
-    points.push_back({"a print to a full disk", "3 4\n", Input::pipe, Output::full_device,
-                      end_to_end::report_lines("streams/standard_streams.cpp", no_space)});
-    return points;
-}
-
 Outcome run_with_trace(const std::string& program, const FailurePoint& point, const std::string& setting) {
-    return run_program({{program},
-                        point.input,
-                        point.input_kind,
-                        point.output_kind,
-                        Output::capture,
-                        {"SUM64_STACK_TRACE=" + setting}});
-}
-
-TEST(StackTrace, EveryFailurePointPlacesItsFrameAtTheHeadersLine) {
-    for (const FailurePoint& point : failure_points()) {
-        SCOPED_TRACE(point.name);
-        for (const auto& [value, setting] :
-             {std::pair{"1", StackTraceSetting::short_trace}, std::pair{"full", StackTraceSetting::full_trace}}) {
-            const Outcome outcome = run_with_trace(SUM64_PROGRAM, point, value);
-            EXPECT_EQ(outcome.status, 101);
-            EXPECT_EQ(ending_problem(outcome.errors, point.report_lines, setting, ""), "") << printable(outcome.errors);
-        }
-    }
+    return run_program(
+        {{program}, point.input, point.input_kind, point.output_kind, Output::pipe, {"SUM64_STACK_TRACE=" + setting}});
 }
 
 const FailurePoint& bad_token() {
-    static const FailurePoint point{"a bad token", "1 x\n", Input::pipe, Output::capture, ""};
+    static const FailurePoint point{"a bad token", "1 x\n", Input::pipe, Output::pipe, ""};
     return point;
 }
 

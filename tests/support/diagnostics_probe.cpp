@@ -102,7 +102,7 @@ int fault_while_reading(const std::function<void()>& fault) {
     return run_with(system);
 }
 
-volatile std::size_t refused_size = testing::refused_allocation_size;
+volatile std::size_t refused_size = end_to_end::refused_allocation_size;
 // Kept, so that no allocation is optimised away.
 void* volatile allocated = nullptr;
 

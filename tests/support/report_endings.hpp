@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ struct SettingCase {
 };
 
 const std::vector<SettingCase>& stack_trace_setting_cases();
+
+// Test frameworks name a case by its name, not its bytes.
+inline void PrintTo(const SettingCase& c, std::ostream* out) { *out << c.name; }
 
 // What is wrong with `errors` as the report lines (a pattern, see
 // matches_pattern) followed by what this setting asks for; empty when nothing is. A trace

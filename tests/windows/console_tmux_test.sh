@@ -2,20 +2,23 @@
 # The Windows program on a real console: Wine's console on a tmux pane, where
 # typed keys arrive through ReadConsoleW (Enter as CR LF, Ctrl-Z as its own
 # unit) and the output code page, 437, sends every write through
-# WriteConsoleW. Checks what the pane shows and the exit status.
-# usage: console_tmux_test.sh PROGRAM.exe RESIDENT.exe PREFIX
+# WriteConsoleW. Checks what the pane shows and the exit status of one case,
+# in the end-to-end tests' prefix, which their resident process keeps warm.
+# usage: console_tmux_test.sh PROGRAM.exe PREFIX CASE
+#   CASE: sum-on-enter, sum-on-ctrl-z-twice or bad-token
 set -euo pipefail
-[ $# -eq 3 ] || { echo "usage: $0 PROGRAM.exe RESIDENT.exe PREFIX" >&2; exit 2; }
-program=$(realpath "$1") resident=$2 prefix=$3
+[ $# -eq 3 ] || { echo "usage: $0 PROGRAM.exe PREFIX CASE" >&2; exit 2; }
+program=$(realpath "$1") prefix=$2 case=$3
 
 . "$(dirname "$0")/wine_session.sh"
-start_wine_session "$prefix" "$resident"
+use_wine_prefix "$prefix"
+boot_wine_prefix_once
 unset SUM64_STACK_TRACE TMUX
 
 # A server of our own on a private socket: killing it ends only our panes.
 socket=sum64-console-$$
 console() { tmux -u -L "$socket" -f /dev/null "$@"; }
-trap 'console kill-server 2>/dev/null || true; end_wine_session' EXIT
+trap 'console kill-server 2>/dev/null || true' EXIT
 
 passed=0
 failed=0
@@ -76,16 +79,10 @@ expect_pane() {  # SESSION EXPECTED KEY...
   fi
 }
 
-# Typed text, Enter: the line ends with CR LF.
-expect_pane sum-on-enter $'3 4\n7\n-- status 0 --' '3' Space '4' Enter
-
-# Ctrl-Z after text hands the text over without itself; Ctrl-Z at once again
-# ends the input. The sum follows the typed text on its line.
-expect_pane sum-on-ctrl-z-twice $'12 315\n-- status 0 --' '1' '2' Space '3' C-z C-z
-
 # The report of a bad token, its Chinese text converted for the console.
-session=bad-token
-if start_program "$session"; then
+expect_bad_token_report() {  # SESSION
+  local session=$1 shown
+  start_program "$session" || return 0
   for key in '1' Space 'x' Enter; do console send-keys -t "$session" "$key"; done
   if ! shown=$(pane_after_exit "$session"); then
     fail "$session" "the program did not end"
@@ -96,7 +93,17 @@ if start_program "$session"; then
   else
     passed=$((passed + 1))
   fi
-fi
+}
+
+case $case in
+# Typed text, Enter: the line ends with CR LF.
+sum-on-enter) expect_pane "$case" $'3 4\n7\n-- status 0 --' '3' Space '4' Enter ;;
+# Ctrl-Z after text hands the text over without itself; Ctrl-Z at once again
+# ends the input. The sum follows the typed text on its line.
+sum-on-ctrl-z-twice) expect_pane "$case" $'12 315\n-- status 0 --' '1' '2' Space '3' C-z C-z ;;
+bad-token) expect_bad_token_report "$case" ;;
+*) echo "no console case $case" >&2; exit 2 ;;
+esac
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

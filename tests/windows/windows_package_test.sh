@@ -6,15 +6,17 @@
 # settings, carries its version and manifest, sums 3 and 4 under Wine, and
 # its trace names its frames from the PDB beside it.
 #
-#   tests/windows/windows_package_test.sh BUILD_DIR VERSION OBJDUMP WINDRES RESIDENT.exe WINE_PREFIX
+# The run is in the end-to-end tests' prefix, which their resident process
+# keeps warm.
+#
+#   tests/windows/windows_package_test.sh BUILD_DIR VERSION OBJDUMP WINDRES WINE_PREFIX
 set -euo pipefail
-[ $# -eq 6 ] || { echo "usage: $0 BUILD_DIR VERSION OBJDUMP WINDRES RESIDENT.exe WINE_PREFIX" >&2; exit 2; }
+[ $# -eq 5 ] || { echo "usage: $0 BUILD_DIR VERSION OBJDUMP WINDRES WINE_PREFIX" >&2; exit 2; }
 build=$(realpath "$1")
 version=$2
 objdump=$3
 windres=$4
-resident=$5
-wine_prefix=$6
+wine_prefix=$5
 scratch=$(mktemp -d)
 source "$(dirname "$0")/wine_session.sh"
 trap 'rm -rf "$scratch"' EXIT
@@ -79,8 +81,8 @@ for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $min
 done
 
 # The program runs, and the PDB beside it names its frames, run from another folder.
-start_wine_session "$wine_prefix" "$resident"
-trap 'end_wine_session; rm -rf "$scratch"' EXIT
+use_wine_prefix "$wine_prefix"
+boot_wine_prefix_once
 outcome=$(printf '3 4\n' | wine "$program" 2>&1; echo "status $?")
 [ "$outcome" = $'7\nstatus 0' ] || fail "the zip's program printed: $outcome"
 trace=$(cd "$scratch" && { printf '5\n' | SUM64_STACK_TRACE=1 wine "$program" 2>&1 || true; } |

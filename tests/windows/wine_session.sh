@@ -5,21 +5,42 @@
 # its id, then the server of this prefix alone; and it removes the prefix,
 # several hundred megabytes that no later run uses.
 
-start_wine_session() {
+# The settings of every run in PREFIX: its own prefix, no display, UTF-8,
+# and none of Wine's notes on standard error, which the tests compare.
+use_wine_prefix() {
   WINEPREFIX=$(realpath -m "$1")
   export WINEPREFIX WINEDEBUG=-all LANG=C.UTF-8
   unset DISPLAY WAYLAND_DISPLAY
-  rm -rf "$WINEPREFIX"
+}
+
+boot_wine_prefix() {
   mkdir -p "$(dirname "$WINEPREFIX")"
-  wine_resident_pid=
-  trap end_wine_session EXIT
-  trap 'exit 130' INT TERM
   local log=$WINEPREFIX.boot.log
   if ! wineboot -i >"$log" 2>&1; then
     cat "$log" >&2 || true
     echo "wineboot -i failed for $WINEPREFIX" >&2
     exit 1
   fi
+}
+
+# Boots the prefix once for every script that shares it, whichever asks
+# first. The lock's descriptor is not handed to the boot: the server and the
+# services it leaves running would hold the lock for as long as they live.
+boot_wine_prefix_once() {
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  {
+    flock 9
+    [ -e "$WINEPREFIX.booted" ] || { boot_wine_prefix 9>&- && touch "$WINEPREFIX.booted"; }
+  } 9>"$WINEPREFIX.lock"
+}
+
+start_wine_session() {
+  use_wine_prefix "$1"
+  rm -rf "$WINEPREFIX"
+  wine_resident_pid=
+  trap end_wine_session EXIT
+  trap 'exit 130' INT TERM
+  boot_wine_prefix
   wine "$2" </dev/null >/dev/null 2>&1 &
   wine_resident_pid=$!
 }
@@ -31,11 +52,4 @@ end_wine_session() {
   fi
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX" "$WINEPREFIX.boot.log"
-}
-
-# The Windows form of a Linux path, through Wine's drive for the root.
-windows_path() {
-  local path
-  path=$(realpath "$1")
-  printf 'Z:%s' "${path//\//\\}"
 }

@@ -1,14 +1,17 @@
-#include "tests/windows/run_program_windows.hpp"
-
+// The Windows side of run_program: CreateProcessW with exactly the handles
+// of the launch, from a Windows parent, as a shell under Wine cannot give them.
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <utility>
 
 #include "base/windows_api.hpp"
-#include "text/white_space.hpp"
+#include "tests/end_to_end/run_program.hpp"
 
-namespace sum64::windows_testing {
+namespace sum64::end_to_end {
 namespace {
 
 // Far beyond any run of the program; a hung child fails its case instead of the suite.
@@ -100,6 +103,11 @@ void rewind(HANDLE file) {
     if (!SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN)) fail("SetFilePointerEx");
 }
 
+// Where a kind of handle exists on POSIX only.
+[[noreturn]] void not_here(std::string_view what) {
+    throw std::runtime_error(std::string(what) + " is no handle a Windows test gives");
+}
+
 Stream input_stream(const Launch& launch) {
     switch (launch.input_kind) {
     case Input::pipe: return pipe_stream(true);
@@ -110,13 +118,15 @@ Stream input_stream(const Launch& launch) {
         rewind(file.our_end.get());
         return file;
     }
-    case Input::nul_device: {
+    case Input::null_device: {
         OwnedHandle device(
             CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
         if (device.get() == nullptr) fail("CreateFileW NUL");
         return {std::move(device), {}};
     }
-    case Input::none: return {};
+    case Input::closed: return {};
+    case Input::late_pipe: not_here("a late pipe");
+    case Input::directory: not_here("a directory");
     }
     return {};
 }
@@ -125,21 +135,64 @@ Stream output_stream(Output kind) {
     switch (kind) {
     case Output::pipe: return pipe_stream(false);
     case Output::file: return file_stream(GENERIC_WRITE);
-    case Output::none: return {};
+    case Output::closed: return {};
     case Output::reader_gone: {
         Stream pipe = pipe_stream(false);
         pipe.our_end.reset();
         return pipe;
     }
+    case Output::full_device: not_here("a full device");
+    case Output::read_only_file: not_here("a read-only output file");
     }
     return {};
+}
+
+std::wstring wide(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), units);
+    return text;
+}
+
+// Each word quoted, as the start-up code splits a command line, the program
+// by the name that CreateProcessW is given; the tests' words hold no quote
+// of their own.
+std::wstring command_line(const std::wstring& program, const std::vector<std::string>& arguments) {
+    std::wstring line = L"\"" + program + L"\"";
+    for (const std::string& word : arguments) {
+        if (word.find('"') != std::string::npos) throw std::runtime_error("a quote inside a word: " + word);
+        line += L" \"" + wide(word) + L"\"";
+    }
+    return line;
+}
+
+// This process's environment without the stack-trace setting, then the
+// launch's own: a block of NUL-ended entries and one more NUL.
+std::wstring environment_block(const std::vector<std::string>& added) {
+    constexpr std::wstring_view setting = L"SUM64_STACK_TRACE=";
+    std::wstring block;
+    wchar_t* const inherited = GetEnvironmentStringsW();
+    if (inherited == nullptr) fail("GetEnvironmentStringsW");
+    for (const wchar_t* entry = inherited; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+        // Names are the same whatever their case.
+        if (_wcsnicmp(entry, setting.data(), setting.size()) != 0) block.append(entry).push_back(L'\0');
+    }
+    FreeEnvironmentStringsW(inherited);
+    for (const std::string& entry : added) block.append(wide(entry)).push_back(L'\0');
+    block.push_back(L'\0');
+    return block;
 }
 
 // The child gets exactly these handles. They are inheritable only for the one
 // CreateProcessW call, so no pipe end leaks into another child and holds its
 // pipe open.
-OwnedHandle start(const std::wstring& program, const std::wstring& arguments, HANDLE input, HANDLE output,
-                  HANDLE errors) {
+OwnedHandle start(const Launch& launch, HANDLE input, HANDLE output, HANDLE errors) {
+    if (launch.command.empty()) throw std::runtime_error("no program to run");
+    if (launch.prepare_child != nullptr) throw std::runtime_error("a Windows child runs no hook before its start");
+    const std::wstring program = wide(native_path(launch.command.front()));
+    std::wstring line = command_line(program, {launch.command.begin() + 1, launch.command.end()});
+    std::wstring environment = environment_block(launch.environment);
     const HANDLE handles[] = {input, output, errors};
     for (const HANDLE handle : handles) {
         if (handle != nullptr && !SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
@@ -153,9 +206,8 @@ OwnedHandle start(const std::wstring& program, const std::wstring& arguments, HA
     startup.hStdOutput = output;
     startup.hStdError = errors;
     PROCESS_INFORMATION process{};
-    std::wstring command_line = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-    const BOOL started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &process);
+    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process);
     const DWORD start_error = GetLastError();
     for (const HANDLE handle : handles) {
         if (handle != nullptr) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
@@ -168,14 +220,15 @@ OwnedHandle start(const std::wstring& program, const std::wstring& arguments, HA
     return OwnedHandle(process.hProcess);
 }
 
+constexpr std::int64_t fail_fast_status = 0xC0000409;  // STATUS_STACK_BUFFER_OVERRUN
+
 }  // namespace
 
 Outcome run_program(const Launch& launch) {
     Stream input = input_stream(launch);
     Stream output = output_stream(launch.output_kind);
     Stream errors = output_stream(launch.error_kind);
-    const OwnedHandle process =
-        start(launch.program, launch.arguments, input.child_end.get(), output.child_end.get(), errors.child_end.get());
+    const OwnedHandle process = start(launch, input.child_end.get(), output.child_end.get(), errors.child_end.get());
     // Only the child holds its ends now, so its exit ends the pipes.
     input.child_end.reset();
     output.child_end.reset();
@@ -199,14 +252,15 @@ Outcome run_program(const Launch& launch) {
     if (launch.error_kind == Output::pipe) {
         error_drain = std::thread([&] { outcome.errors = read_all(errors.our_end.get()); });
     }
-    if (WaitForSingleObject(process.get(), child_time_limit_ms) == WAIT_TIMEOUT) {
-        outcome.timed_out = true;
+    const bool timed_out = WaitForSingleObject(process.get(), child_time_limit_ms) == WAIT_TIMEOUT;
+    if (timed_out) {
         TerminateProcess(process.get(), 1);
         WaitForSingleObject(process.get(), INFINITE);
     }
     for (std::thread* thread : {&feeder, &output_drain, &error_drain}) {
         if (thread->joinable()) thread->join();
     }
+    if (timed_out) throw std::runtime_error("the program did not end in time");
     DWORD status = 0;
     GetExitCodeProcess(process.get(), &status);
     outcome.status = status;
@@ -222,17 +276,24 @@ Outcome run_program(const Launch& launch) {
     return outcome;
 }
 
-std::string system_message(std::uint32_t code) {
-    wchar_t text[2048];
-    DWORD units = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                 2048, nullptr);
-    // The texts of the system's table lie in the basic plane, unit by unit.
-    while (units > 0 && is_white_space(text[units - 1])) --units;
-    if (units == 0) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(units), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(units), utf8.data(), size, nullptr, nullptr);
-    return utf8;
+// Wine shows the build host's root as drive Z:.
+std::string native_path(const std::string& host_path) {
+    if (!host_path.starts_with('/')) return host_path;
+    std::string path = "Z:" + host_path;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
 
-}  // namespace sum64::windows_testing
+bool ended_by_abort(const Outcome& outcome) { return outcome.status == fail_fast_status; }
+
+// Wine hands a parent 0 for the system's end of a stack overflow (Windows
+// 0xC00000FD); what holds on both is that it is no exit of the program's own.
+bool ended_by_stack_overflow(const Outcome& outcome) { return outcome.status != 101; }
+
+std::string how_it_ended(const Outcome& outcome) {
+    char status[16];
+    std::snprintf(status, sizeof status, "0x%llX", static_cast<unsigned long long>(outcome.status.value_or(0)));
+    return std::string("exited with ") + status;
+}
+
+}  // namespace sum64::end_to_end
