@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // Splitting the input line into tokens: the maximal runs of code points that
 // are not white space. Tokens are views into the line, made one at a time.
 // The plain form of the rule, code point by code point: the walk of

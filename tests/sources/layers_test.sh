@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The folders are layers (layers.txt): a product file includes only its own
 # folder and the folders below it, and never test code, and its first line
-# names its layer. Lists every file that breaks this.
+# names its own layer alone (// Layer text/.), so that a change of the order
+# touches no file. Lists every file that breaks this.
 # usage: layers_test.sh SOURCE_DIR
 set -euo pipefail
 source "$(dirname "$0")/layers.sh"
@@ -18,10 +19,10 @@ broken=0
 for layer in "${layers[@]}"; do
   own=$(rank "$layer")
   while IFS= read -r file; do
-    case $(head -n 1 "$file") in
-      "// Layer $layer/"*) ;;
-      *) echo "$file does not begin with: // Layer $layer/"; broken=1 ;;
-    esac
+    if [ "$(head -n 1 "$file")" != "// Layer $layer/." ]; then
+      echo "$file does not begin with: // Layer $layer/."
+      broken=1
+    fi
     while IFS= read -r included; do
       folder=${included%%/*}
       used=$(rank "$folder")

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The lane vocabulary of the form for every machine: sixteen bytes side by
 // side, which every x86-64 has; elsewhere the compiler maps the operations
 // to the machine's vector instructions, or to plain ones where it has none.

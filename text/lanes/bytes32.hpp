@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The lane vocabulary of the AVX2 form: thirty-two bytes side by side, the
 // same names as text/lanes/bytes16.hpp. Included only between
 // text/avx2/begin.hpp and text/avx2/end.hpp, so that every function here is
