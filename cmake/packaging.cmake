@@ -1,11 +1,12 @@
 # Where `cmake --install` puts the program, and the package CPack makes of it:
 # a Debian package of the POSIX build (with a second package of its debug
 # information), a zip of the Windows build. The version of every text below is
-# the project's.
+# SUM64_VERSION.
 include(GNUInstallDirs)
+include(cmake/version.cmake)
 
 set(CPACK_PACKAGE_NAME sum64)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${SUM64_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print the exact sum of the first two integers on a line")
 set(CPACK_PACKAGE_DESCRIPTION "sum64 reads the first line of standard input, checks that it is valid
 UTF-8, splits it into tokens at Unicode white space, converts every token
@@ -30,18 +31,25 @@ else()
     message(WARNING "No SOURCE_DATE_EPOCH and no git history: the packages carry the time of the build")
     set(SUM64_SOURCE_DATE_EPOCH "")
   endif()
-  # A new commit or checkout configures the build again, for its date.
-  execute_process(COMMAND git -C "${CMAKE_SOURCE_DIR}" rev-parse --absolute-git-dir
-    OUTPUT_VARIABLE git_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(git_dir AND EXISTS "${git_dir}/logs/HEAD")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${git_dir}/logs/HEAD")
-  endif()
+  # cmake/version.cmake configures the build again for a new commit.
 endif()
+# cpack runs later, in an environment of its own. A zip's time stamps are DOS
+# times, which hold the local time: the zip is made in UTC, whatever the
+# builder's time zone.
+set(cpack_environment "if(CPACK_GENERATOR STREQUAL \"ZIP\")\n  set(ENV{TZ} UTC0)\nendif()\n")
 if(SUM64_SOURCE_DATE_EPOCH)
-  # cpack runs later, in an environment of its own.
-  file(WRITE "${CMAKE_BINARY_DIR}/CPackSourceDate.cmake"
+  string(APPEND cpack_environment
     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${SUM64_SOURCE_DATE_EPOCH})\nendif()\n")
-  set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackSourceDate.cmake")
+endif()
+file(WRITE "${CMAKE_BINARY_DIR}/CPackEnvironment.cmake" "${cpack_environment}")
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackEnvironment.cmake")
+# Folders that an install makes are 0755 whatever the umask, as installed
+# files are 0644 or 0755: a user other than the builder reads them. The
+# packages' folders are mended before packing, by cmake/package_staging.cmake.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/package_staging.cmake")
+if(SUM64_SOURCE_DATE_EPOCH)
   # string(TIMESTAMP) takes the time from there too: the changelog's date.
   set(ENV{SOURCE_DATE_EPOCH} "${SUM64_SOURCE_DATE_EPOCH}")
 endif()
@@ -70,12 +78,12 @@ if(WIN32)
   install(FILES "${CMAKE_BINARY_DIR}/sum64.pdb" "${CMAKE_BINARY_DIR}/windows/README.txt" "${CMAKE_BINARY_DIR}/windows/LICENSE.txt"
     "${CMAKE_BINARY_DIR}/windows/THIRD-PARTY-NOTICES.txt" DESTINATION .)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME sum64-${PROJECT_VERSION}-windows-x86_64)
+  set(CPACK_PACKAGE_FILE_NAME sum64-${SUM64_VERSION}-windows-x86_64)
 else()
   # The manual page names the version; the source leaves it out, so that the
   # version stays in one place.
   file(READ doc/sum64.1 manual)
-  string(REGEX REPLACE "^(\\.TH SUM64 1 [0-9-]+ )\"sum64\"" "\\1\"sum64 ${PROJECT_VERSION}\"" versioned_manual "${manual}")
+  string(REGEX REPLACE "^(\\.TH SUM64 1 [0-9-]+ )\"sum64\"" "\\1\"sum64 ${SUM64_VERSION}\"" versioned_manual "${manual}")
   if(versioned_manual STREQUAL manual)
     message(FATAL_ERROR "doc/sum64.1 does not begin with .TH SUM64 1 DATE \"sum64\"")
   endif()
@@ -99,8 +107,6 @@ else()
   install(TARGETS sum64 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES "${CMAKE_BINARY_DIR}/doc/sum64.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES packaging/debian/copyright "${CMAKE_BINARY_DIR}/doc/changelog.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-    RENAME sum64)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -136,10 +142,14 @@ else()
       string(APPEND CPACK_DEBIAN_PACKAGE_HOMEPAGE "\nBuilt-Using: ${built_using}")
     endif()
   endif()
+  if(SUM64_STATIC)
+    set(CPACK_SUM64_LINTIAN_OVERRIDES "${CMAKE_SOURCE_DIR}/packaging/debian/lintian-overrides")
+  endif()
   # The program is installed stripped; sum64-dbgsym holds its debug
   # information under /usr/lib/debug/.build-id, where the stack trace finds it.
   set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
-  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/debug_package.cmake")
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/debian_packages.cmake")
+  set(CPACK_SUM64_OBJCOPY "${CMAKE_OBJCOPY}")
   # Named for the machine the program is built for, which a cross build
   # does not share with the one that builds it.
   set(sum64_architecture ${CMAKE_SYSTEM_PROCESSOR})

@@ -13,6 +13,9 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 source "$(dirname "$0")/roff_text.sh"
 source "$(dirname "$0")/example_shell.sh"
+source "$(dirname "$0")/../support/required_tools.sh"
+# A manual page's examples are read through groff.
+require_tools groff
 
 refresh=false
 if [ "${1:-}" = --refresh ]; then

@@ -12,6 +12,8 @@ source "$here/roff_text.sh"
 source "$here/example_shell.sh"
 
 [ $# -eq 3 ] || { echo "usage: $0 PROGRAM MANUAL SOURCE_DIR" >&2; exit 2; }
+source "$here/../support/required_tools.sh"
+require_tools groff mandoc man
 manual=$2
 source_dir=$3
 source "$here/../sources/layers.sh"

@@ -121,9 +121,10 @@ TEST(StackOverflow, EveryPlaceTheStackCanRunOutEndsTheSameWay) {
         }
         notices += noticed;
     }
-    // A 32-bit C library's start-up needs more of this stack than the whole
-    // run after it, so there the stack only ever runs out before the start.
-    if constexpr (sizeof(void*) == 8) {
+    // A 32-bit C library's start-up, and the dynamic loader's, need more of
+    // this stack than the whole run after it, so there the stack only ever
+    // runs out before the start.
+    if constexpr (sizeof(void*) == 8 && SUM64_PROGRAM_STATIC) {
         EXPECT_GT(notices, 0) << "the stack never ran out inside the program";
     }
 }

@@ -2,6 +2,12 @@
 // whatever the bytes, a file is taken only when its section headers and every
 // section with content lie inside it, as a plain second reading of the
 // headers checks here, and its facts are well-formed.
+//
+// The seeds in corpus/elf_facts are small objects of our own, made with
+//   printf 'int seed(int x) { return x + 1; }\n' | gcc -O1 -g -c -x c - -o object
+// then with a build ID note (objcopy --add-section .note.gnu.build-id=NOTE)
+// and a debug link (objcopy --add-gnu-debuglink=object), and those sections
+// compressed (objcopy --compress-debug-sections=zlib-gabi).
 #include <elf.h>
 #include <link.h>
 

@@ -8,8 +8,11 @@
 # under the EMULATOR of a cross build.
 #
 #   tests/packages/debian_package_test.sh BUILD_DIR VERSION [EMULATOR]
+# Skipped where lintian, or file, which CPack reads the program with, is missing.
 set -euo pipefail
 [ $# -ge 2 ] && [ $# -le 3 ] || { echo "usage: $0 BUILD_DIR VERSION [EMULATOR]" >&2; exit 2; }
+source "$(dirname "$0")/../support/required_tools.sh"
+require_tools lintian file dpkg-deb readelf
 build=$(realpath "$1")
 version=$2
 run_on_target=("${@:3}")
@@ -43,6 +46,8 @@ section_names() { readelf --wide --section-headers "$1" | sed -n 's/^ *\[ *[0-9]
 
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 expect_files "$scratch/prefix" bin/sum64 share/man/man1/sum64.1.gz share/doc/sum64/copyright share/doc/sum64/changelog.gz
+# lintian's overrides belong to a Debian package, not to an install elsewhere.
+[ -e "$scratch/prefix/share/lintian" ] && fail "cmake --install put lintian overrides in the prefix"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" >"$scratch/cpack.log" ||
     { cat "$scratch/cpack.log" >&2; exit 1; }
@@ -76,7 +81,9 @@ expect_field "$package" Priority optional
 expect_field "$package" Multi-Arch foreign
 expect_field "$debug_package" Package sum64-dbgsym
 expect_field "$debug_package" Depends "sum64 (= $version)"
-expect_field "$debug_package" Multi-Arch same
+expect_field "$debug_package" Source sum64
+# As the program's is foreign, the debug package's Multi-Arch is left unsaid.
+grep -q '^Multi-Arch:' <<<"$(dpkg-deb --field "$debug_package")" && fail "the debug package has a Multi-Arch of its own"
 [[ $(dpkg-deb --field "$package" Homepage) == https://* ]] || fail "no Homepage"
 # A project address, not a person's and not a placeholder.
 maintainer=$(dpkg-deb --field "$package" Maintainer)
@@ -87,6 +94,12 @@ maintainer=$(dpkg-deb --field "$package" Maintainer)
 # lintian's every tag above the informational ones, with the package's own overrides.
 lintian --pedantic --fail-on error,warning "$package" "$debug_package" >"$scratch/lintian.log" 2>&1 ||
     fail "lintian:"$'\n'"$(grep -v 'running with root privileges' "$scratch/lintian.log")"
+
+# Every folder 0755, whatever the umask of the build.
+for archive in "$package" "$debug_package"; do
+    closed=$(dpkg-deb --contents "$archive" | awk '/^d/ && $1 != "drwxr-xr-x" { print $1, $6 }')
+    [ -z "$closed" ] || fail "$(basename "$archive") has folders that are not 0755:"$'\n'"$closed"
+done
 
 dpkg -x "$debug_package" "$scratch/root"
 expect_files "$scratch/root" usr/bin/sum64 usr/share/man/man1/sum64.1.gz \
@@ -112,6 +125,9 @@ build_id=$(readelf --notes "$program" | sed -n 's/^ *Build ID: //p')
 debug_file=$scratch/root/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
 if [ -f "$debug_file" ]; then
     grep -qx '.debug_info' <<<"$(section_names "$debug_file")" || fail "$debug_file holds no debug information"
+    # Its flags hold C where the section is compressed.
+    readelf --wide --section-headers "$debug_file" | grep -q ' \.debug_info .* [A-Z]*C[A-Z]* ' ||
+        fail "$debug_file holds uncompressed debug sections"
 else
     fail "the debug package has no usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug"
 fi
@@ -119,13 +135,15 @@ fi
 # A static program may leave Depends empty, and names the sources of the
 # libraries it holds; any other needs its libraries named.
 # grep -q reads a string: leaving a pipe early, it could fail the pipeline.
-if ! grep -q INTERP <<<"$(readelf --program-headers "$program")"; then
+if ! grep -q INTERP <<<"$(readelf --program-headers "$program" 2>/dev/null)"; then
     [ -z "$(dpkg-deb --field "$package" Depends)" ] || fail "a static program with Depends"
+    expect_files "$scratch/root" usr/share/lintian/overrides/sum64
     # The C library's source: glibc, or the cross toolchain's for a cross build.
     [ -n "$(dpkg-deb --field "$package" Built-Using)" ] || fail "a static program without Built-Using"
 else
     [ -n "$(dpkg-deb --field "$package" Depends)" ] || fail "a dynamic program without Depends"
     [ -z "$(dpkg-deb --field "$package" Built-Using)" ] || fail "a dynamic program with Built-Using"
+    [ -e "$scratch/root/usr/share/lintian" ] && fail "a dynamic program with the static one's lintian override"
 fi
 
 # Standard output and error together, then the status.

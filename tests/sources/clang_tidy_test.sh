@@ -3,9 +3,13 @@
 # checks run on a compile database of clang's own, which only configuring
 # makes, so nothing is built twice.
 # usage: clang_tidy_test.sh SOURCE_DIR WORK_DIR JOBS
+# Skipped where clang 16, its clang-tidy or the git work tree is missing.
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 SOURCE_DIR WORK_DIR JOBS" >&2; exit 2; }
 source_dir=$(realpath "$1") work=$2 jobs=$3
+source "$(dirname "$0")/../support/required_tools.sh"
+require_tools clang++-16 clang-tidy-16
+require_git_tree "$source_dir"
 cd "$source_dir"
 source tests/sources/layers.sh
 read_layers .

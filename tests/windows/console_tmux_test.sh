@@ -11,6 +11,7 @@ set -euo pipefail
 program=$(realpath "$1") prefix=$2 case=$3
 
 . "$(dirname "$0")/wine_session.sh"
+require_tools tmux
 use_wine_prefix "$prefix"
 boot_wine_prefix_once
 unset SUM64_STACK_TRACE TMUX

@@ -19,6 +19,7 @@ windres=$4
 wine_prefix=$5
 scratch=$(mktemp -d)
 source "$(dirname "$0")/wine_session.sh"
+require_tools unzip
 trap 'rm -rf "$scratch"' EXIT
 
 cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/package" >"$scratch/cpack.log" ||
@@ -72,7 +73,8 @@ grep -qE '^DllCharacteristics\s+0*160$' <<<"$header" || fail "sum64.exe has othe
 # The version resource names the build's version; the manifest asks for no
 # elevation and names the systems it was tested on.
 resources=$("$windres" -i "$program" -O rc 2>&1) || fail "windres reads no resources: $resources"
-IFS=. read -r major minor patch <<<"$version"
+# A snapshot's numbers are those of the release it follows or comes before.
+IFS=. read -r major minor patch <<<"${version%%[~+]*}"
 for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $minor, $patch, 0" \
     "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
     'VALUE "ProductName", "sum64"' "VALUE \"LegalCopyright\", \"$(grep -m1 '^Copyright' "$unpacked/LICENSE.txt" | tr -d '\r')\"" \

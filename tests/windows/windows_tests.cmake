@@ -74,9 +74,12 @@ set_tests_properties(windows_failure_positions PROPERTIES TIMEOUT 300 LABELS pro
 
 # The zip holds the stripped program with its resources, its texts and notices.
 add_test(NAME windows_package
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_package_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION}
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_package_test.sh ${PROJECT_BINARY_DIR} ${SUM64_VERSION}
     ${CMAKE_OBJDUMP} ${CMAKE_RC_COMPILER} ${wine_end_to_end_prefix})
 set_tests_properties(windows_package PROPERTIES TIMEOUT 300 LABELS process FIXTURES_REQUIRED wine_end_to_end)
+# Without Wine, or a tool beside it, each of these skips itself, saying why.
+set_tests_properties(wine_end_to_end_start windows_unit_tests ${windows_console_tests} windows_stack_overflow
+  windows_pdb_trace windows_failure_positions windows_package PROPERTIES SKIP_RETURN_CODE 77)
 # Two builds from clean clones give the same zip.
 add_test(NAME windows_reproducible_package
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packages/reproducible_packages_test.sh ${PROJECT_SOURCE_DIR} windows)

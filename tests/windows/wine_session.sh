@@ -5,9 +5,13 @@
 # its id, then the server of this prefix alone; and it removes the prefix,
 # several hundred megabytes that no later run uses.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/required_tools.sh"
+
 # The settings of every run in PREFIX: its own prefix, no display, UTF-8,
 # and none of Wine's notes on standard error, which the tests compare.
+# Without Wine the test is skipped.
 use_wine_prefix() {
+  require_tools wine wineboot wineserver
   WINEPREFIX=$(realpath -m "$1")
   export WINEPREFIX WINEDEBUG=-all LANG=C.UTF-8
   unset DISPLAY WAYLAND_DISPLAY
