@@ -1,4 +1,4 @@
-// Layer base/: the lowest; it includes nothing of the other layers.
+// Layer base/.
 // The last resort for memory the system refuses. Declared here, in the lowest
 // layer, because the growable array calls it; defined in
 // diagnostics/last_resort.cpp, with the other last-resort notices.

@@ -1,4 +1,4 @@
-// Layer base/: the lowest; it includes nothing of the other layers.
+// Layer base/.
 // The record of a failed check, and the one way to report it. A leaf, so the
 // code that meets a failure (the run, the writer's print, a buffer's growth)
 // can raise it without leaning on the report's machinery.

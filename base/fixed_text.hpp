@@ -1,4 +1,4 @@
-// Layer base/: the lowest; it includes nothing of the other layers.
+// Layer base/.
 // Text that lives as long as the program. Only a constant of static storage,
 // a string literal above all, can make one, so a record may keep the view
 // without a copy, and a report may write it when memory has run out.

@@ -1,4 +1,4 @@
-// Layer base/: the lowest; it includes nothing of the other layers.
+// Layer base/.
 // A growable array of plain values: large blocks move by remapping rather
 // than copying, and capacity that is never written is never touched, but for
 // the rest of a large page at the write front. Backs `input_line` and

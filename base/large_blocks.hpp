@@ -1,4 +1,4 @@
-// Layer base/: the lowest; it includes nothing of the other layers.
+// Layer base/.
 // The blocks behind the growable arrays: small ones from the heap, large ones
 // where the system can back them with large pages and move them without
 // copying. A leaf.

@@ -1,4 +1,4 @@
-// Layer base/: the lowest; it includes nothing of the other layers.
+// Layer base/.
 // POSIX side of the large blocks: a large block is a mapping of its own that
 // starts on a large page, with transparent huge pages asked for by madvise
 // where the kernel leaves them to the program. It grows by mremap, in place

@@ -1,4 +1,4 @@
-// Layer base/: the lowest; it includes nothing of the other layers.
+// Layer base/.
 // Windows side of the large blocks: large pages need a privilege the
 // program does not ask for, and committed pages cost nothing until they are
 // touched, so every block comes from the heap.

@@ -1,4 +1,4 @@
-// Layer base/: the lowest; it includes nothing of the other layers.
+// Layer base/.
 // The digits of a number, held in place: the last-resort notices and the
 // stack trace write numbers without taking heap memory.
 #pragma once

@@ -1,4 +1,4 @@
-// Layer base/: the lowest; it includes nothing of the other layers.
+// Layer base/.
 // The one way into the Windows headers, for the Windows back end and the
 // Windows test tools: the lean set, without the min and max macros, plus the
 // two native file calls the MinGW-w64 headers do not declare.

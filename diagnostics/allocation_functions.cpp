@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 // The program's replacement of the global allocation functions, so that
 // every refused request, wherever it is made, ends in the one notice of a
 // refused allocation. The nothrow forms end the same way: no caller of the

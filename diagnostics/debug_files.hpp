@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 // The files that the stack trace reads its names and positions from, and the
 // one gate through which each is opened. A file is read only when it is
 // what it claims to be: named by an absolute path, a regular file of a sane

@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 // The checked reading of an ELF file that the stack trace's reader will map:
 // a file is taken only when everything the reader relies on lies inside it
 // (the section headers, every section with content, the section names, the

@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 #include "diagnostics/elf_facts.hpp"
 
 #include <elf.h>
@@ -112,7 +112,8 @@ bool read_build_id(const ByteSource& file, const Section& section, BuildId& id) 
 // the CRC of the debug file, both inside the section.
 bool read_debug_link(const ByteSource& file, const Section& section, ElfFacts& facts) noexcept {
     std::array<char, 256 + 8> bytes{};
-    const std::size_t size = std::min<std::uint64_t>(section.sh_size, bytes.size());
+    // Bounded first: a 64-bit file's size is wider than a 32-bit size_t.
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(section.sh_size, bytes.size()));
     if (!file.read_at(section.sh_offset, bytes.data(), size)) return false;
     const std::size_t name_length = ::strnlen(bytes.data(), size);
     const std::size_t crc_at = (name_length + 4) / 4 * 4;

@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 #include "diagnostics/elf_facts.hpp"
 
 #include <elf.h>

@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 // The failure report, in one place: the header that names the thread and the
 // failed check's position, the message, then the one-time hint or the stack
 // trace, one report at a time. raise_fatal (base/fatal_failure.hpp) writes it

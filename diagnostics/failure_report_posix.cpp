@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 // POSIX side of the failure report: the variable is in the process
 // environment, and the main thread's system name is the program's own name,
 // which tools look processes up by, so it is left alone.

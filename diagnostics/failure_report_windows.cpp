@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 // Windows side of the failure report: the variable in the process
 // environment in UTF-16, and the thread's description that debuggers and
 // crash reports show.

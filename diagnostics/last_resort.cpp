@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 // Every notice here keeps the rules of last_resort.hpp: no heap, no lock,
 // raw writes.
 #include "diagnostics/last_resort.hpp"

@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 // The last-resort notices: the ends that skip the failure report because the
 // process may have no memory left, no stack left, or a lock held. A refused
 // allocation (report_allocation_failure, base/allocation_failure.hpp), an

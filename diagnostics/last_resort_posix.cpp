@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 // POSIX side of the last resort: the stack-overflow handler, for SIGSEGV on an
 // alternate signal stack. It tells an overflow by the fault address, which
 // then lies in the guard gap below the main thread's stack, writes the notice,

@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 // Windows side of the last resort: the stack-overflow handler, a vectored
 // exception handler with stack kept in reserve for it so it can still run
 // once the thread's stack is exhausted. It only watches: every exception goes

@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 // Text from a debug file made safe to write to a terminal: every control
 // character and every byte of an invalid UTF-8 sequence becomes U+FFFD, so
 // that no debug file can add a line or a terminal sequence to a report.

@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 #include "diagnostics/stack_trace.hpp"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 // The platform's half of a stack trace: the frames of the calling thread, the
 // function that holds a code address, and what the debug information says of
 // the code there. Everything here runs while a report is written: no heap

@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 // POSIX side of the stack trace: the unwinder of the compiler's runtime for
 // the frames, and the compiler's own debug-information reader (libbacktrace)
 // for names and positions. It reads the program's file, or the separate debug

@@ -1,4 +1,4 @@
-// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only.
+// Layer diagnostics/.
 // Windows side of the stack trace: the frames from the unwind tables of the
 // program (RtlCaptureContext, RtlLookupFunctionEntry, RtlVirtualUnwind), and
 // their names and source positions, inlined calls included, from the

@@ -66,6 +66,13 @@ struct ReadCase {
     std::string line;
 };
 
+// GCC 12 at -O3 warns that a string's insert or replace below may copy onto
+// itself (-Wrestrict), which none does; as an error it failed the Release
+// build. CONTRIBUTING.md lists it.
+#ifndef __clang__  // clang does not know the warning
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 TEST_F(ConsoleReadTest, UnitsBecomeTheLine) {
     const std::u16string high = u"\xD83D";
     const std::u16string low = u"\xDE00";
@@ -101,6 +108,9 @@ TEST_F(ConsoleReadTest, UnitsBecomeTheLine) {
         EXPECT_EQ(line, c.line) << c.name;
     }
 }
+#ifndef __clang__
+#pragma GCC diagnostic pop
+#endif
 
 TEST_F(ConsoleReadTest, ReadAfterAPendingSurrogateAsksForOneUnitLess) {
     (void)read({{u"1\xD83D"}, {u"\xDE00\r\n"}});

@@ -1,4 +1,4 @@
-// Layer streams/: includes base/, text/ and streams/ only.
+// Layer streams/.
 // POSIX side of the error codes: errno values play the Windows codes' parts.
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-// Layer streams/: includes base/, text/ and streams/ only.
+// Layer streams/.
 // Windows side of the error codes: the kind of each Windows error code.
 #include "streams/stream_error.hpp"
 

@@ -1,4 +1,4 @@
-// Layer streams/: includes base/, text/ and streams/ only.
+// Layer streams/.
 // The state under the functions of standard_streams.hpp: the system, and
 // the one reader and one writer, each made at its first use.
 #pragma once

@@ -1,4 +1,4 @@
-// Layer streams/: includes base/, text/ and streams/ only.
+// Layer streams/.
 // The reader of standard input: the first line, checked as UTF-8.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Layer streams/: includes base/, text/ and streams/ only.
+// Layer streams/.
 // The line-buffered writer of standard output.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Layer streams/: includes base/, text/ and streams/ only.
+// Layer streams/.
 #include "streams/standard_streams.hpp"
 
 #include <string>

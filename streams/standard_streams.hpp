@@ -1,4 +1,4 @@
-// Layer streams/: includes base/, text/ and streams/ only.
+// Layer streams/.
 // The process-wide standard streams: one reader, one writer, and the system
 // under them, each created at its first use.
 #pragma once

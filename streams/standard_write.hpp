@@ -1,4 +1,4 @@
-// Layer streams/: includes base/, text/ and streams/ only.
+// Layer streams/.
 // Single writes to standard output or standard error, and whole runs to
 // standard error.
 #pragma once

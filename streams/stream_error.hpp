@@ -1,4 +1,4 @@
-// Layer streams/: includes base/, text/ and streams/ only.
+// Layer streams/.
 // The error value of reading and writing the standard handles, its kinds and
 // its two renderings.
 #pragma once

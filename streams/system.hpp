@@ -1,4 +1,4 @@
-// Layer streams/: includes base/, text/ and streams/ only.
+// Layer streams/.
 // The seam between the standard streams and the operating system: the few
 // calls the streams make, typed, so that a test can script every answer a real
 // system gives only rarely (a console read split inside a surrogate pair, a

@@ -1,4 +1,4 @@
-// Layer streams/: includes base/, text/ and streams/ only.
+// Layer streams/.
 // POSIX side of the system seam. A terminal is read and written as a file;
 // errno values stand in for the Windows codes.
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-// Layer streams/: includes base/, text/ and streams/ only.
+// Layer streams/.
 // Windows side of the system seam: the standard handles, the console in
 // UTF-16, and file and pipe transfers through the native calls, whose status
 // tells a transfer left pending and the end of a file apart from a failure.

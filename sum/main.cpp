@@ -1,4 +1,4 @@
-// Layer sum/: the top; it may include every layer.
+// Layer sum/.
 #include "sum/main.hpp"
 
 #include <string>

@@ -1,4 +1,4 @@
-// Layer sum/: the top; it may include every layer.
+// Layer sum/.
 // The program's own logic: the process entry, the run and the sum.
 #pragma once
 

@@ -55,12 +55,22 @@ TEST_F(RunTest, EachFailurePointHasItsOwnPosition) {
     }
 }
 
+// GCC 12 at -O3 warns that the one-byte string's assignment below may copy
+// onto itself (-Wrestrict), which it does not; as an error it failed the
+// Release build. CONTRIBUTING.md lists it.
+#ifndef __clang__  // clang does not know the warning
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 TEST_F(RunTest, FailureWithoutStandardErrorStillReturns101) {
     system.error.lookup_error = invalid_handle_error;
     system.input.input = "x";
     EXPECT_EQ(process_entry(), 101);
     EXPECT_TRUE(system.error.written.empty());
 }
+#ifndef __clang__
+#pragma GCC diagnostic pop
+#endif
 
 TEST_F(RunTest, PrintFailureIsReportedAndTheLineGetsOneMoreTry) {
     system.input.input = "3 4\n";

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // Decimal digits many bytes at a time in plain 64-bit words: eight at once,
 // which the token parser and the walk over whole lines share, the up to
 // three before a token's last sixteen, and the sixteen themselves where the

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The forms of the vector kernels and the one choice among them: the form
 // for every machine (text/baseline/), on x86-64 the form for AVX2, BMI and
 // BMI2 (text/avx2/), and on 32-bit x86 the form for SSE2 (text/sse2/), each

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 #include "text/integer_token.hpp"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // Converting one token into a signed 64-bit integer, on bytes, base ten.
 #pragma once
 

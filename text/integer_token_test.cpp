@@ -26,6 +26,13 @@ struct ParseCase {
     Result expected;
 };
 
+// GCC 12 at -O3 warns that a string's insert or replace below may copy onto
+// itself (-Wrestrict), which none does; as an error it failed the Release
+// build. CONTRIBUTING.md lists it.
+#ifndef __clang__  // clang does not know the warning
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 TEST(ParseIntegerToken, Table) {
     const std::string nines18(18, '9');
     const std::string nines20(20, '9');
@@ -81,6 +88,9 @@ TEST(ParseIntegerToken, Table) {
     };
     for (const auto& [token, expected] : cases) EXPECT_EQ(parse_integer_token(token), expected) << token;
 }
+#ifndef __clang__
+#pragma GCC diagnostic pop
+#endif
 
 TEST(ParseIntegerToken, EveryLengthAroundTheUntestedPath) {
     // Digit parts of 14 to 20 bytes, with a bad byte at every place.

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // What the machine that runs the program offers beyond the baseline of its
 // architecture, for the hot loops that are built a second time to use it.
 #pragma once

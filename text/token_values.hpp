@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The tokens of a line converted and kept, in one walk over the line.
 #pragma once
 

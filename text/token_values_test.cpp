@@ -119,6 +119,13 @@ const std::vector<std::string> separators = {" ",
                                              "\xE1\x9A\x80",
                                              " \xE2\x80\x8A "};
 
+// GCC 12 at -O3 warns that a string's insert or replace below may copy onto
+// itself (-Wrestrict), which none does; as an error it failed the Release
+// build. CONTRIBUTING.md lists it.
+#ifndef __clang__  // clang does not know the warning
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 TEST(TokenValues, EveryEdgeTokenAtEveryPlaceOfABlock) {
     for (const std::string& token : edge_tokens) {
         for (std::size_t before = 0; before <= 140; ++before) {
@@ -130,6 +137,9 @@ TEST(TokenValues, EveryEdgeTokenAtEveryPlaceOfABlock) {
         }
     }
 }
+#ifndef __clang__
+#pragma GCC diagnostic pop
+#endif
 
 TEST(TokenValues, RandomLinesOfPlainAndFailingTokens) {
     std::mt19937 random(5);

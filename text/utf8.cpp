@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 #include "text/utf8.hpp"
 
 #include <array>

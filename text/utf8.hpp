@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The strict UTF-8 check (RFC 3629) of the input line. A leaf: it includes
 // nothing of ours.
 #pragma once

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The UTF-8 kernel of the forms (text/generic/utf8_fault.hpp), as the
 // program calls it: the active form's, which text/forms.cpp chooses. A
 // leaf: it includes nothing of ours, so the plain check includes nothing of

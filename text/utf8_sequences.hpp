@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The one account of UTF-8 sequences (RFC 3629, section 4): which bytes
 // lead a sequence and how long it is, the range of the byte after each lead,
 // and the code point of a sequence. The check of the line, the white-space

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 #include "text/white_space.hpp"
 
 #include <array>

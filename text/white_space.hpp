@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The one white-space set of the program: the 25 code points of the Unicode
 // White_Space property. A leaf: it includes nothing of ours, so both the token
 // rules and the stream layer (which trims system texts) can use it.

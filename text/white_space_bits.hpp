@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // Which bytes of the line belong to white-space code points, 64 bytes at a
 // time: the plain pieces that every form of the block kernel
 // (text/generic/white_space_bits.hpp) shares.

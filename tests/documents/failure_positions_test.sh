@@ -12,6 +12,8 @@ set -euo pipefail
 source_dir=$1
 program=$2
 shift 2
+source "$(dirname "$0")/../sources/layers.sh"
+read_layers "$source_dir"
 export LC_ALL=C.UTF-8
 
 failed=0
@@ -21,8 +23,8 @@ fail() {
 }
 
 # Every capture is spelled as the position's definition assumes.
-misspelled=$(cd "$source_dir" && grep -rnF --include='*.cpp' --include='*.hpp' --exclude=fatal_failure.hpp 'SourcePosition::current' base text streams \
-    diagnostics sum tests | grep -vE '(^|[^A-Za-z0-9_:])SourcePosition::current\(\)' || true)
+misspelled=$(cd "$source_dir" && grep -rnF --include='*.cpp' --include='*.hpp' --exclude=fatal_failure.hpp 'SourcePosition::current' \
+    "${layers[@]}" tests | grep -vE '(^|[^A-Za-z0-9_:])SourcePosition::current\(\)' || true)
 [ -z "$misspelled" ] || fail "failure points whose capture is spelled otherwise:"$'\n'"$misspelled"
 
 # FILE:LINE:COLUMN of the capture on that line, from the source.

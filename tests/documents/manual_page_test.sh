@@ -16,6 +16,8 @@ source "$here/../support/required_tools.sh"
 require_tools groff mandoc man
 manual=$2
 source_dir=$3
+source "$here/../sources/layers.sh"
+read_layers "$source_dir"
 
 example_shell_setup "$1"
 
@@ -94,7 +96,7 @@ in_source() {
     checked+=("$(plain_text "$template")")
     for piece in "$@"; do
         if ! grep -rqF --include='*.cpp' --include='*.hpp' --exclude='*_test.cpp' \
-            -- "$piece" "$source_dir"/{base,text,streams,diagnostics,sum}; then
+            -- "$piece" "${layers[@]/#/$source_dir/}"; then
             fail "no source file holds $piece, of: $template"
             return
         fi

@@ -13,10 +13,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -251,7 +254,9 @@ TEST_P(EveryPlace, NoFileOfAnotherKindIsReadOrWaitedFor) {
         {"a huge sparse file",
          [](const std::string& path, const std::string& bytes) {
              write_file(path, bytes);
-             ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 41), 0) << std::strerror(errno);
+             // 2^41 bytes, or as many as a 32-bit machine's off_t can say.
+             const auto size = std::min<std::uint64_t>(std::uint64_t{1} << 41, std::numeric_limits<off_t>::max());
+             ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0) << std::strerror(errno);
          }},
         {"an unreadable file",
          [](const std::string& path, const std::string& bytes) {
@@ -316,8 +321,10 @@ bool still_loads(const std::string& intact, const std::string& damaged) {
     damaged_header.e_shstrndx = header.e_shstrndx;
     damaged_header.e_shentsize = header.e_shentsize;
     if (std::memcmp(&damaged_header, &header, sizeof header) != 0) return false;
+    // Bounded by the file's size before they are narrowed to a 32-bit size_t.
     const auto same = [&](std::uint64_t offset, std::uint64_t size) {
-        return offset + size <= damaged.size() && intact.compare(offset, size, damaged, offset, size) == 0;
+        const auto at = static_cast<std::size_t>(offset), length = static_cast<std::size_t>(size);
+        return offset + size <= damaged.size() && intact.compare(at, length, damaged, at, length) == 0;
     };
     if (!same(header.e_phoff, std::uint64_t{header.e_phnum} * sizeof(Segment))) return false;
     for (std::size_t index = 0; index < header.e_phnum; ++index) {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The folders are layers: a product file includes only its own folder and the
-# folders below it, and never test code, and its first line names its layer.
-# Lists every file that breaks this.
+# The folders are layers (layers.txt): a product file includes only its own
+# folder and the folders below it, and never test code, and its first line
+# names its own layer alone (// Layer text/.), so that a change of the order
+# touches no file. Lists every file that breaks this.
 # usage: layers_test.sh SOURCE_DIR
 set -euo pipefail
+source "$(dirname "$0")/layers.sh"
 cd "$1"
-layers=(base text streams diagnostics sum)
+read_layers .
 
 rank() {
   local i
@@ -13,21 +15,12 @@ rank() {
   echo -1
 }
 
-# The first line of every product file says where it stands.
-first_lines=(
-  "// Layer base/: the lowest; it includes nothing of the other layers."
-  "// Layer text/: includes base/ and text/ only."
-  "// Layer streams/: includes base/, text/ and streams/ only."
-  "// Layer diagnostics/: includes base/, text/, streams/ and diagnostics/ only."
-  "// Layer sum/: the top; it may include every layer."
-)
-
 broken=0
 for layer in "${layers[@]}"; do
   own=$(rank "$layer")
   while IFS= read -r file; do
-    if [ "$(head -n 1 "$file")" != "${first_lines[$own]}" ]; then
-      echo "$file does not begin with: ${first_lines[$own]}"
+    if [ "$(head -n 1 "$file")" != "// Layer $layer/." ]; then
+      echo "$file does not begin with: // Layer $layer/."
       broken=1
     fi
     while IFS= read -r included; do

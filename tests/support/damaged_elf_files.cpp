@@ -3,10 +3,13 @@
 #include <elf.h>
 #include <link.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -138,10 +141,15 @@ void for_each_damaged_form(const std::string& intact, const std::function<void(c
                 change(compression);
                 return with_record(intact, section.sh_offset, compression);
             };
-            structure(name + " claims 2^40 bytes",
-                      compressed_with([](CompressionHeader& c) { c.ch_size = 1ull << 40; }));
-            structure(name + " claims 2^63 bytes",
-                      compressed_with([](CompressionHeader& c) { c.ch_size = 1ull << 63; }));
+            // A 32-bit file's header says at most 2^32 - 1 bytes.
+            const auto claim = [](std::uint64_t size) {
+                return [size](CompressionHeader& c) {
+                    using Size = decltype(c.ch_size);
+                    c.ch_size = static_cast<Size>(std::min<std::uint64_t>(size, std::numeric_limits<Size>::max()));
+                };
+            };
+            structure(name + " claims 2^40 bytes", compressed_with(claim(1ull << 40)));
+            structure(name + " claims 2^63 bytes", compressed_with(claim(1ull << 63)));
             content(name + " claims one byte", compressed_with([](CompressionHeader& c) { c.ch_size = 1; }));
             content(name + " claims twice its size", compressed_with([](CompressionHeader& c) { c.ch_size *= 2; }));
             structure(name + " compressed an unknown way",

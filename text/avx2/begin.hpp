@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // Opens the region of code built for AVX2, BMI and BMI2: every function
 // defined until text/avx2/end.hpp is built for that target, under GCC and
 // clang alike. The one place where the target is written. Include every

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // Closes the region that text/avx2/begin.hpp opened.
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The form of the kernels for x86-64 machines with AVX2, BMI and BMI2: the
 // generic kernels over thirty-two-byte lanes, all of them built for that
 // target, which only runs once the machine has said it has it.

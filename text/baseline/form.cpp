@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The form of the kernels for every machine: the generic kernels over
 // sixteen-byte lanes, built for the target of the whole program. Every
 // x86-64 has SSE2, which the lanes then use; on other machines, 32-bit x86

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The walk that converts every token of a line and keeps the values, in
 // named steps, written once against the lane vocabulary (digits_value,
 // digits_at_once) and the block kernel of text/generic/white_space_bits.hpp.

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The UTF-8 check of long stretches of bytes, written once against the lane
 // vocabulary (Bytes, SignedBytes, lane_count, load, any, where, all,
 // saturating_sub).

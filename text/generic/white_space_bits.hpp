@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // Which bytes of a 64-byte block belong to white-space code points, written
 // once against the lane vocabulary (Bytes, lane_count, load, top_bits, min,
 // ascii_white). Each form includes this inside its own namespace, after

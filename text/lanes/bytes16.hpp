@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The lane vocabulary of sixteen bytes side by side, written plainly: the
 // compiler maps the operations to the machine's vector instructions, or to
 // plain ones where it has none. The form for every machine takes it where

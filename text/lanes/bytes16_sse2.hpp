@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The lane vocabulary of sixteen bytes with the SSE2 steps: the plain parts
 // of text/lanes/bytes16.hpp, and the steps that SSE2 takes in one
 // instruction. The form for every x86-64 takes it, and on 32-bit x86 the

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The lane vocabulary of the AVX2 form: thirty-two bytes side by side, the
 // same names as text/lanes/bytes16.hpp. Every function here is built for
 // that target, inside a region of its own that it opens after its includes,

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // Opens the region of code built for SSE2: every function defined until
 // text/sse2/end.hpp may use it, under GCC and clang alike. Every x86-64 has
 // SSE2, so only a 32-bit x86 build names the target; elsewhere the region

@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // Closes the region that text/sse2/begin.hpp opened.
 #if defined(__i386__)
 #if defined(__clang__)

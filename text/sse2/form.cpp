@@ -1,4 +1,4 @@
-// Layer text/: includes base/ and text/ only.
+// Layer text/.
 // The form of the kernels for 32-bit x86 machines with SSE2: the generic
 // kernels over sixteen-byte lanes with the SSE2 steps, all of them built for
 // that target, which only runs once the machine has said it has it. The
