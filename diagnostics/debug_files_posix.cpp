@@ -155,32 +155,13 @@ private:
 
 constinit CrcsTaken crcs_taken;
 
-// The build ID among the notes of a loaded module, if there is one.
-void find_build_id(std::span<const unsigned char> notes, std::size_t alignment, BuildId& id) noexcept {
-    const auto padded = [alignment](std::size_t size) { return (size + alignment - 1) / alignment * alignment; };
-    while (notes.size() >= 12) {
-        std::uint32_t fields[3];  // the name's size, the content's size, the type
-        std::memcpy(fields, notes.data(), sizeof fields);
-        if (fields[0] > notes.size() || fields[1] > notes.size()) return;  // and the padding cannot overflow
-        const std::size_t content_at = 12 + padded(fields[0]);
-        if (content_at > notes.size() || fields[1] > notes.size() - content_at) return;
-        if (fields[2] == NT_GNU_BUILD_ID && fields[0] == 4 && std::memcmp(notes.data() + 12, "GNU", 4) == 0 &&
-            fields[1] <= id.bytes.size()) {
-            std::memcpy(id.bytes.data(), notes.data() + content_at, fields[1]);
-            id.size = fields[1];
-            return;
-        }
-        notes = notes.subspan(std::min(notes.size(), content_at + padded(fields[1])));
-    }
-}
-
 BuildId build_id_in_memory(const dl_phdr_info& info) noexcept {
     BuildId id;
     for (std::size_t i = 0; i < info.dlpi_phnum && id.size == 0; ++i) {
         const auto& segment = info.dlpi_phdr[i];
         if (segment.p_type != PT_NOTE) continue;
         const auto* const notes = reinterpret_cast<const unsigned char*>(info.dlpi_addr + segment.p_vaddr);
-        find_build_id({notes, segment.p_memsz}, segment.p_align == 8 ? 8 : 4, id);
+        id = find_build_id({notes, segment.p_memsz}, segment.p_align == 8 ? 8 : 4);
     }
     return id;
 }

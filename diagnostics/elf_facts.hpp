@@ -36,6 +36,10 @@ struct BuildId {
     bool operator==(const BuildId& other) const noexcept { return std::ranges::equal(view(), other.view()); }
 };
 
+// The GNU build ID among notes laid out at `alignment`, in a file's section
+// or a module's segment in memory; empty when no whole one is there.
+BuildId find_build_id(std::span<const unsigned char> notes, std::size_t alignment) noexcept;
+
 // What a debugger looks for in a file's sections.
 struct ElfFacts {
     BuildId build_id;                    // empty without a build ID

@@ -94,18 +94,10 @@ bool has_sound_old_compression(const ByteSource& file, const Section& section) n
 
 // The build ID note, whole and inside its section.
 bool read_build_id(const ByteSource& file, const Section& section, BuildId& id) noexcept {
-    std::uint32_t fields[3];  // the name's size, the content's size, the type
-    char name[4];
-    if (section.sh_size < sizeof fields + sizeof name || !file.read_at(section.sh_offset, fields, sizeof fields) ||
-        !file.read_at(section.sh_offset + sizeof fields, name, sizeof name)) {
-        return false;
-    }
-    if (fields[0] != sizeof name || std::memcmp(name, "GNU", sizeof name) != 0 || fields[2] != NT_GNU_BUILD_ID ||
-        fields[1] == 0 || fields[1] > id.bytes.size() || fields[1] > section.sh_size - sizeof fields - sizeof name) {
-        return false;
-    }
-    id.size = fields[1];
-    return file.read_at(section.sh_offset + sizeof fields + sizeof name, id.bytes.data(), id.size);
+    std::array<unsigned char, 512> notes;
+    if (section.sh_size > notes.size() || !file.read_at(section.sh_offset, notes.data(), section.sh_size)) return false;
+    id = find_build_id({notes.data(), section.sh_size}, section.sh_addralign == 8 ? 8 : 4);
+    return id.size > 0;
 }
 
 // The debug link: a NUL-terminated name, then at the next multiple of four
@@ -164,6 +156,26 @@ bool read_sections(const ByteSource& file, const SectionTable& table, std::size_
 }
 
 }  // namespace
+
+BuildId find_build_id(std::span<const unsigned char> notes, std::size_t alignment) noexcept {
+    const auto padded = [alignment](std::size_t size) { return (size + alignment - 1) / alignment * alignment; };
+    BuildId id;
+    while (notes.size() >= 12) {
+        std::uint32_t fields[3];  // the name's size, the content's size, the type
+        std::memcpy(fields, notes.data(), sizeof fields);
+        if (fields[0] > notes.size() || fields[1] > notes.size()) break;  // and the padding cannot overflow
+        const std::size_t content_at = 12 + padded(fields[0]);
+        if (content_at > notes.size() || fields[1] > notes.size() - content_at) break;
+        if (fields[2] == NT_GNU_BUILD_ID && fields[0] == 4 && std::memcmp(notes.data() + 12, "GNU", 4) == 0 &&
+            fields[1] <= id.bytes.size()) {
+            std::memcpy(id.bytes.data(), notes.data() + content_at, fields[1]);
+            id.size = fields[1];
+            break;
+        }
+        notes = notes.subspan(std::min(notes.size(), content_at + padded(fields[1])));
+    }
+    return id;
+}
 
 std::optional<ElfFacts> read_elf_facts(const ByteSource& file) noexcept {
     Header header;
