@@ -53,7 +53,11 @@ done
 # Input that reaches each failure point of the run, and text of sum/main.cpp
 # at or above the point's capture, the first after it.
 while IFS='|' read -r input anchor; do
-    errors=$(printf '%b' "$input" | "$@" "$program" 2>&1 >/dev/null || true)
+    for attempt in 1 2 3; do
+        errors=$(printf '%b' "$input" | "$@" "$program" 2>&1 >/dev/null || true)
+        # Under Wine, a start that Wine itself failed is run again, and only that.
+        [ -n "${SUM64_WINE_START_FAILURE:-}" ] && grep -qF "$SUM64_WINE_START_FAILURE" <<<"$errors" || break
+    done
     position=$(sed -n "s/^thread 'main' failed at \(.*\):\r*$/\1/p" <<<"$errors")
     line=$(awk -v anchor="$anchor" -v capture="$capture()" \
         'index($0, anchor) { found = 1 } found && index($0, capture) { print NR; exit }' "$source_dir/sum/main.cpp")

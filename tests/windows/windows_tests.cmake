@@ -67,7 +67,7 @@ add_test(NAME windows_pdb_trace
 set_tests_properties(windows_pdb_trace PROPERTIES TIMEOUT 300 LABELS process)
 # The header's positions are the source's, as in the POSIX build.
 add_test(NAME windows_failure_positions
-  COMMAND bash -c "source \"$1\" && use_wine_prefix \"$2\" && boot_wine_prefix_once && \"$3\" \"$4\" \"$5\" wine" bash
+  COMMAND bash -c "source \"$1\" && use_wine_prefix \"$2\" && report_wine_start_failures && boot_wine_prefix_once && \"$3\" \"$4\" \"$5\" wine" bash
     ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_session.sh ${wine_end_to_end_prefix}
     ${CMAKE_CURRENT_SOURCE_DIR}/documents/failure_positions_test.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:sum64>)
 set_tests_properties(windows_failure_positions PROPERTIES TIMEOUT 300 LABELS process FIXTURES_REQUIRED wine_end_to_end)

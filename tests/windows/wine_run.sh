@@ -5,18 +5,15 @@
 # (wine_suite.sh), every start is warm; a prefix not booted yet, as when the
 # build lists the cases, is booted first.
 #
-# About one start in 3,000 with many at once, Wine fails before any code of
-# ours runs and says so on its virtual channel; such a run, and only such a
-# run, is run again.
+# A run that Wine's own start failed (wine_session.sh), and only such a run,
+# is run again.
 # usage: wine_run.sh PREFIX PROGRAM.exe [ARGUMENT...]
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 PREFIX PROGRAM.exe [ARGUMENT...]" >&2; exit 2; }
 . "$(dirname "$0")/wine_session.sh"
 use_wine_prefix "$1"
 shift
-# The one channel that names Wine's own start failure.
-export WINEDEBUG=-all,err+virtual
-start_failure='err:virtual:virtual_alloc_first_teb'
+report_wine_start_failures
 
 boot_wine_prefix_once
 
@@ -25,7 +22,7 @@ trap 'rm -rf "$scratch"' EXIT
 for attempt in 1 2 3; do
   status=0
   wine "$@" </dev/null >"$scratch/out" 2>"$scratch/err" || status=$?
-  [ "$status" -ne 0 ] && grep -qF "$start_failure" "$scratch/out" "$scratch/err" || break
+  [ "$status" -ne 0 ] && grep -qF "$SUM64_WINE_START_FAILURE" "$scratch/out" "$scratch/err" || break
   echo "wine_run.sh: Wine's own start failed (attempt $attempt); running again" >&2
 done
 cat "$scratch/out"

@@ -17,6 +17,15 @@ use_wine_prefix() {
   unset DISPLAY WAYLAND_DISPLAY
 }
 
+# About one start in 3,000 with many at once, Wine fails before any code of
+# ours runs and says so with this line on its virtual channel. After
+# report_wine_start_failures, a run whose output holds it, and only such a
+# run, may be run again.
+export SUM64_WINE_START_FAILURE='err:virtual:virtual_alloc_first_teb'
+report_wine_start_failures() {
+  export WINEDEBUG=-all,err+virtual
+}
+
 boot_wine_prefix() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   local log=$WINEPREFIX.boot.log
