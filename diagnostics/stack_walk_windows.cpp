@@ -4,6 +4,7 @@
 // their names and source positions, inlined calls included, from the
 // debug-help library, loaded at run time: without it, or where it knows
 // nothing of an address, a frame is shown without a name or a position.
+// The library reads only the PDB beside the program.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -81,9 +82,8 @@ Call library_call(HMODULE library, const char* name) noexcept {
     return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
-// The folder of the program, where its PDB lies: the library searches the
-// current folder, not the program's, unless told. Null, for the library's
-// own search, if the program's name does not fit.
+// The folder of the program, where its PDB lies; null if the program's name
+// does not fit.
 class ProgramFolder {
 public:
     ProgramFolder() noexcept {
@@ -103,31 +103,65 @@ private:
     bool found_ = false;
 };
 
-// Loaded and initialised at the first frame described; null calls without it.
-const DebugHelp& debug_help() noexcept {
-    static const DebugHelp help = []() -> DebugHelp {
-        // From the system folder only: a library of that name beside the
-        // program (a downloads folder) must never run.
-        const HMODULE library = LoadLibraryExA("dbghelp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (library == nullptr) return {};
-        const auto set_options = library_call<SymSetOptionsCall>(library, "SymSetOptions");
-        const auto initialize = library_call<SymInitializeWCall>(library, "SymInitializeW");
-        DebugHelp found;
-        found.from_address = library_call<SymFromAddrCall>(library, "SymFromAddr");
-        found.line_from_address = library_call<SymGetLineFromAddrW64Call>(library, "SymGetLineFromAddrW64");
-        found.inline_count = library_call<SymAddrIncludeInlineTraceCall>(library, "SymAddrIncludeInlineTrace");
-        found.inline_trace = library_call<SymQueryInlineTraceCall>(library, "SymQueryInlineTrace");
-        found.from_inline_context = library_call<SymFromInlineContextCall>(library, "SymFromInlineContext");
-        found.line_from_inline_context =
-            library_call<SymGetLineFromInlineContextWCall>(library, "SymGetLineFromInlineContextW");
-        if (set_options == nullptr || initialize == nullptr) return {};
-        (void)set_options(undecorated_names | line_numbers);
-        const ProgramFolder folder;
-        if (!initialize(GetCurrentProcess(), folder.path(), TRUE)) return {};
-        return found;
-    }();
-    return help;
+// The debug record names the PDB without a folder, which the library tries
+// from the current folder before any search path: the program's folder is
+// the current folder while the library loads the program's symbols, and the
+// folder before it is set back after.
+class FolderChange {
+public:
+    bool enter(const wchar_t* folder) noexcept {
+        const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(previous_.size()), previous_.data());
+        entered_ = length > 0 && length < previous_.size() && SetCurrentDirectoryW(folder);
+        return entered_;
+    }
+    void leave() noexcept {
+        if (entered_) (void)SetCurrentDirectoryW(previous_.data());
+        entered_ = false;
+    }
+
+private:
+    std::array<wchar_t, 1024> previous_{};
+    bool entered_ = false;
+};
+constinit FolderChange folder_change;
+
+// The library, from the system folder only: a library of that name beside
+// the program (a downloads folder) must never run.
+HMODULE load_library() noexcept { return LoadLibraryExA("dbghelp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32); }
+
+// Loads and initialises the library with the program's symbols; false
+// leaves the trace without it.
+bool start_debug_help(DebugHelp& found) noexcept {
+    const ProgramFolder folder;
+    if (folder.path() == nullptr) return false;
+    const HMODULE library = load_library();
+    if (library == nullptr) return false;
+    const auto set_options = library_call<SymSetOptionsCall>(library, "SymSetOptions");
+    const auto initialize = library_call<SymInitializeWCall>(library, "SymInitializeW");
+    found.from_address = library_call<SymFromAddrCall>(library, "SymFromAddr");
+    found.line_from_address = library_call<SymGetLineFromAddrW64Call>(library, "SymGetLineFromAddrW64");
+    found.inline_count = library_call<SymAddrIncludeInlineTraceCall>(library, "SymAddrIncludeInlineTrace");
+    found.inline_trace = library_call<SymQueryInlineTraceCall>(library, "SymQueryInlineTrace");
+    found.from_inline_context = library_call<SymFromInlineContextCall>(library, "SymFromInlineContext");
+    found.line_from_inline_context =
+        library_call<SymGetLineFromInlineContextWCall>(library, "SymGetLineFromInlineContextW");
+    if (set_options == nullptr || initialize == nullptr || found.from_address == nullptr) return false;
+    (void)set_options(undecorated_names | line_numbers);
+    if (!folder_change.enter(folder.path())) return false;
+    const bool started = initialize(GetCurrentProcess(), folder.path(), TRUE) != FALSE;
+    folder_change.leave();
+    return started;
 }
+
+// The library as the traces have it, one at a time under the report's lock:
+// started at the first frame described, and refused for good once it
+// cannot start.
+enum class DebugHelpState { unstarted, started, refused };
+struct DebugHelpUse {
+    DebugHelpState state = DebugHelpState::unstarted;
+    DebugHelp calls;
+};
+constinit DebugHelpUse debug_help;
 
 // The debug information names the program's files relative to the repository
 // root; Wine's library gives such a name with the current folder before it.
@@ -217,6 +251,26 @@ FrameText describe_in_context(const DebugHelp& help, HANDLE process, DWORD64 add
     return text;
 }
 
+// The frames of the code at an address, from the library.
+void describe_with(const DebugHelp& help, std::uintptr_t address, CodeFrameTaker& taker) noexcept {
+    const HANDLE process = GetCurrentProcess();
+    // The inlined calls first, each in its own context, then the function
+    // that holds them in the context after the last.
+    DWORD inlined = help.knows_inlined_calls() ? help.inline_count(process, address) : 0;
+    DWORD context = 0;
+    DWORD frame_index = 0;
+    if (inlined > 0 && !help.inline_trace(process, address, 0, address, address, &context, &frame_index)) inlined = 0;
+    if (inlined == 0) {
+        const FrameText text = describe_function(help, process, address);
+        if (!text.is_empty()) (void)taker.take(text.frame());
+        return;
+    }
+    for (DWORD level = 0; level <= inlined; ++level) {
+        const FrameText text = describe_in_context(help, process, address, context + level);
+        if (!text.is_empty() && !taker.take(text.frame())) return;
+    }
+}
+
 }  // namespace
 
 std::size_t walk_stack(std::span<std::uintptr_t> return_addresses) noexcept {
@@ -251,24 +305,10 @@ std::uintptr_t function_start(std::uintptr_t return_address) noexcept {
 }
 
 void describe_code(std::uintptr_t address, CodeFrameTaker& taker) noexcept {
-    const DebugHelp& help = debug_help();
-    if (help.from_address == nullptr) return;
-    const HANDLE process = GetCurrentProcess();
-    // The inlined calls first, each in its own context, then the function
-    // that holds them in the context after the last.
-    DWORD inlined = help.knows_inlined_calls() ? help.inline_count(process, address) : 0;
-    DWORD context = 0;
-    DWORD frame_index = 0;
-    if (inlined > 0 && !help.inline_trace(process, address, 0, address, address, &context, &frame_index)) inlined = 0;
-    if (inlined == 0) {
-        const FrameText text = describe_function(help, process, address);
-        if (!text.is_empty()) (void)taker.take(text.frame());
-        return;
+    if (debug_help.state == DebugHelpState::unstarted) {
+        debug_help.state = start_debug_help(debug_help.calls) ? DebugHelpState::started : DebugHelpState::refused;
     }
-    for (DWORD level = 0; level <= inlined; ++level) {
-        const FrameText text = describe_in_context(help, process, address, context + level);
-        if (!text.is_empty() && !taker.take(text.frame())) return;
-    }
+    if (debug_help.state == DebugHelpState::started) describe_with(debug_help.calls, address, taker);
 }
 
 }  // namespace sum64

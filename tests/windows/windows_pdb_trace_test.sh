@@ -5,11 +5,12 @@
 # first at the header's, an inlined call as a frame of its own, and the full
 # trace positions every frame of the program; with no PDB, the PDB of another
 # build, a debug record of another GUID or age, or anything else named
-# sum64.pdb (cut, garbage, empty, a FIFO, a folder), beside the program or in
-# the current folder, the same frames at the same addresses name nothing of
-# the program (a damaged PDB: nothing but what the intact one names), and the
-# report is complete with status 101. Each run starts in another folder than
-# the program's, under a deadline.
+# sum64.pdb (cut, garbage, empty, a FIFO, a folder) beside the program, the
+# same frames at the same addresses name nothing of the program (a damaged
+# PDB: nothing but what the intact one names), and the report is complete
+# with status 101. Nothing named sum64.pdb in the current folder is read,
+# not even a PDB of this build with a function renamed. Each run starts in
+# another folder than the program's, under a deadline.
 #
 #   tests/windows/windows_pdb_trace_test.sh SOURCE_DIR PROGRAM.exe OTHER_BUILD.pdb OBJDUMP RESIDENT.exe PREFIX
 set -euo pipefail
@@ -103,6 +104,15 @@ check_nameless() {
     outcome=$(traced_run "$scratch/$1" 1)
     [ "$outcome" = "$nameless_wanted" ] || fail "$1:"$'\n'"$outcome"
 }
+# The named trace beside its PDB and the nameless one without it, whatever
+# the current folder FOLDER holds.
+check_current_folder() {
+    local outcome
+    outcome=$(traced_run "$scratch/own" 1 "$scratch/$1")
+    [ "$outcome" = "$named" ] || fail "$1 in the current folder, the program with its PDB:"$'\n'"$outcome"
+    outcome=$(traced_run "$scratch/no-pdb" 1 "$scratch/$1")
+    [ "$outcome" = "$nameless_wanted" ] || fail "$1 in the current folder, the program alone:"$'\n'"$outcome"
+}
 # The same trace, or the damaged form of the named one: every line left is a
 # line of the named trace, and without names and positions it is the nameless.
 check_damaged() {
@@ -153,15 +163,19 @@ beside garbage "head -c $size /dev/urandom >sum64.pdb"
 beside garbage-after-header "{ head -c 4096 '$own_pdb'; head -c $((size - 4096)) /dev/urandom; } >sum64.pdb"
 beside fifo 'mkfifo sum64.pdb'
 beside folder 'mkdir sum64.pdb'
+# A PDB of this build whose run_sum_command is named erase_all_files.
+beside renamed "LC_ALL=C sed 's/run_sum_command/erase_all_files/g' '$own_pdb' >sum64.pdb"
+cmp -s "$own_pdb" "$scratch/renamed/sum64.pdb" && fail "the renamed PDB is the PDB"
 for case in empty garbage fifo folder; do
     check_nameless "$case"
 done
-# The debug record names the PDB without a folder, which the library also
-# tries from the current folder: each file there too, beside a program
-# without its PDB.
-for case in empty garbage fifo folder cut-at-1000 cut-in-half cut-by-one garbage-after-header; do
-    [[ $case == cut-* || $case == garbage-after-header ]] && check_damaged "$scratch/$case" 1
-    check_damaged "$scratch/no-pdb" 1 "$scratch/$case"
+for case in cut-at-1000 cut-in-half cut-by-one garbage-after-header; do
+    check_damaged "$scratch/$case" 1
+done
+# The debug record names the PDB without a folder, which the library would
+# try from the current folder first: nothing there is read.
+for case in empty garbage fifo folder cut-at-1000 cut-in-half cut-by-one garbage-after-header renamed; do
+    check_current_folder "$case"
 done
 
 [ $failed -eq 0 ] && echo "windows PDB trace: named with its PDB, nameless and complete in every other case"
