@@ -4,9 +4,11 @@
 // their names and source positions, inlined calls included, from the
 // debug-help library, loaded at run time: without it, or where it knows
 // nothing of an address, a frame is shown without a name or a position.
-// The library reads only the PDB beside the program.
+// The library reads only the PDB beside the program, and its end of the
+// process on a damaged PDB ends only the names.
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstring>
 #include <string_view>
 
@@ -106,7 +108,8 @@ private:
 // The debug record names the PDB without a folder, which the library tries
 // from the current folder before any search path: the program's folder is
 // the current folder while the library loads the program's symbols, and the
-// folder before it is set back after.
+// folder before it is set back after. Static, for an abort of the library
+// that never returns to its caller.
 class FolderChange {
 public:
     bool enter(const wchar_t* folder) noexcept {
@@ -125,9 +128,41 @@ private:
 };
 constinit FolderChange folder_change;
 
+// Under Wine the library is built on a C runtime of its own, which the
+// program does not use otherwise; on some damaged PDBs its assert writes a
+// message and ends the process with status 3, raising no exception on the
+// way. That runtime's abort signal lands back in describe_code while the
+// library runs: the library's frames are abandoned, not unwound (they hold
+// nothing of ours), and the library is never called again.
+struct AbortLanding {
+    void* registers[5] = {};  // what __builtin_setjmp keeps
+    bool armed = false;
+};
+constinit AbortLanding abort_landing;
+
+void land_after_abort(int /*signal*/) noexcept {
+    if (abort_landing.armed) __builtin_longjmp(abort_landing.registers, 1);
+}
+
+using AbortHandler = void (*)(int);
+using SignalCall = AbortHandler (*)(int signal, AbortHandler handler);
+
 // The library, from the system folder only: a library of that name beside
-// the program (a downloads folder) must never run.
-HMODULE load_library() noexcept { return LoadLibraryExA("dbghelp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32); }
+// the program (a downloads folder) must never run. Its runtime, under Wine,
+// takes the standard handles once, as it loads with the library: it takes
+// no standard error, so that nothing it writes breaks into the report.
+HMODULE load_library() noexcept {
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    (void)SetStdHandle(STD_ERROR_HANDLE, nullptr);
+    const HMODULE library = LoadLibraryExA("dbghelp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    (void)SetStdHandle(STD_ERROR_HANDLE, error);
+    if (const HMODULE runtime = GetModuleHandleA("ucrtbase.dll"); runtime != nullptr) {
+        if (const auto set_signal = library_call<SignalCall>(runtime, "signal"); set_signal != nullptr) {
+            (void)set_signal(SIGABRT, land_after_abort);
+        }
+    }
+    return library;
+}
 
 // Loads and initialises the library with the program's symbols; false
 // leaves the trace without it.
@@ -155,7 +190,7 @@ bool start_debug_help(DebugHelp& found) noexcept {
 
 // The library as the traces have it, one at a time under the report's lock:
 // started at the first frame described, and refused for good once it
-// cannot start.
+// cannot start or has aborted.
 enum class DebugHelpState { unstarted, started, refused };
 struct DebugHelpUse {
     DebugHelpState state = DebugHelpState::unstarted;
@@ -305,10 +340,21 @@ std::uintptr_t function_start(std::uintptr_t return_address) noexcept {
 }
 
 void describe_code(std::uintptr_t address, CodeFrameTaker& taker) noexcept {
+    if (debug_help.state == DebugHelpState::refused) return;
+    // Every call of the library, its start too, runs with the landing armed;
+    // what it handed over before an abort is written already.
+    if (__builtin_setjmp(abort_landing.registers) != 0) {
+        abort_landing.armed = false;
+        folder_change.leave();
+        debug_help.state = DebugHelpState::refused;
+        return;
+    }
+    abort_landing.armed = true;
     if (debug_help.state == DebugHelpState::unstarted) {
         debug_help.state = start_debug_help(debug_help.calls) ? DebugHelpState::started : DebugHelpState::refused;
     }
     if (debug_help.state == DebugHelpState::started) describe_with(debug_help.calls, address, taker);
+    abort_landing.armed = false;
 }
 
 }  // namespace sum64

@@ -8,9 +8,11 @@
 # sum64.pdb (cut, garbage, empty, a FIFO, a folder) beside the program, the
 # same frames at the same addresses name nothing of the program (a damaged
 # PDB: nothing but what the intact one names), and the report is complete
-# with status 101. Nothing named sum64.pdb in the current folder is read,
-# not even a PDB of this build with a function renamed. Each run starts in
-# another folder than the program's, under a deadline.
+# with status 101; a PDB whose records make the system's library end the
+# process (spoiled_pdb.py) leaves the trace complete and nameless. Nothing
+# named sum64.pdb in the current folder is read, not even a PDB of this
+# build with a function renamed. Each run starts in another folder than the
+# program's, under a deadline.
 #
 #   tests/windows/windows_pdb_trace_test.sh SOURCE_DIR PROGRAM.exe OTHER_BUILD.pdb OBJDUMP RESIDENT.exe PREFIX
 set -euo pipefail
@@ -166,15 +168,21 @@ beside folder 'mkdir sum64.pdb'
 # A PDB of this build whose run_sum_command is named erase_all_files.
 beside renamed "LC_ALL=C sed 's/run_sum_command/erase_all_files/g' '$own_pdb' >sum64.pdb"
 cmp -s "$own_pdb" "$scratch/renamed/sum64.pdb" && fail "the renamed PDB is the PDB"
-for case in empty garbage fifo folder; do
+# Wine's library asserts on this PDB: the trace goes on by addresses, with
+# nothing of the library's on standard error, the full trace too.
+beside spoiled "'$(dirname "$0")/spoiled_pdb.py' '$own_pdb' main.cpp.obj sum64.pdb"
+for case in empty garbage fifo folder spoiled; do
     check_nameless "$case"
 done
+full_nameless=$(grep -v '^ *at ' <<<"$full" | sed -E 's/^( +[0-9]+: 0x[0-9a-f]+) - .*/\1/')
+spoiled_full=$(traced_run "$scratch/spoiled" full)
+[ "$spoiled_full" = "$full_nameless" ] || fail "spoiled, the full trace:"$'\n'"$spoiled_full"
 for case in cut-at-1000 cut-in-half cut-by-one garbage-after-header; do
     check_damaged "$scratch/$case" 1
 done
 # The debug record names the PDB without a folder, which the library would
 # try from the current folder first: nothing there is read.
-for case in empty garbage fifo folder cut-at-1000 cut-in-half cut-by-one garbage-after-header renamed; do
+for case in empty garbage fifo folder cut-at-1000 cut-in-half cut-by-one garbage-after-header renamed spoiled; do
     check_current_folder "$case"
 done
 
