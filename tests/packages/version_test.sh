@@ -21,6 +21,8 @@ trap 'rm -rf "$scratch"' EXIT
 repo=$scratch/repo
 mkdir "$repo"
 git -C "$1" archive HEAD | tar -x -C "$repo"
+# The made-up history answers to no one's git settings (signing, hooks).
+export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null
 git -C "$repo" init --quiet
 
 failed=0
