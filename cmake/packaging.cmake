@@ -58,7 +58,7 @@ string(TIMESTAMP SUM64_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 if(WIN32)
   # The version resource and the manifest.
   enable_language(RC)
-  set(SUM64_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+  set(SUM64_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${SUM64_SNAPSHOT_COMMITS}")
   set(SUM64_MANIFEST "${CMAKE_BINARY_DIR}/windows/sum64.exe.manifest")
   configure_file(sum/program_windows.manifest.in "${SUM64_MANIFEST}" @ONLY)
   configure_file(sum/program_windows.rc.in "${CMAKE_BINARY_DIR}/windows/program_windows.rc" @ONLY)

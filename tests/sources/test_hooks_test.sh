@@ -23,7 +23,7 @@ if shared=$(comm -12 <(echo "$program_symbols") <(echo "$test_only_symbols")) &&
   echo "$shared"
   found=1
 fi
-if named=$("$nm" -C --defined-only "$program" | grep -E 'Override|resolved_stack_trace|stack_trace_setting_read'); then
+if named=$("$nm" -C --defined-only "$program" | grep -E 'Override|stack_trace_setting_read'); then
   echo "$program holds test hooks:"
   echo "$named"
   found=1

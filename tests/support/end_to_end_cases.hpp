@@ -1,6 +1,6 @@
 // The end-to-end cases that every build of the program passes: the bytes on
 // standard input, and the exact standard output, standard error and status.
-// Shared by the POSIX test and the Windows test driver.
+// Shared by the end-to-end tests, the same on both systems.
 #pragma once
 
 #include <ostream>

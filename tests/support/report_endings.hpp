@@ -1,6 +1,6 @@
 // What follows the message line of a report, by the stack-trace setting: the
 // table of settings and the check of a written hint or trace. Shared by the
-// POSIX test and the Windows test driver.
+// trace's unit tests and the end-to-end tests of both systems.
 #pragma once
 
 #include <optional>

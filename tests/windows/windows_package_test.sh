@@ -73,9 +73,12 @@ grep -qE '^DllCharacteristics\s+0*160$' <<<"$header" || fail "sum64.exe has othe
 # The version resource names the build's version; the manifest asks for no
 # elevation and names the systems it was tested on.
 resources=$("$windres" -i "$program" -O rc 2>&1) || fail "windres reads no resources: $resources"
-# A snapshot's numbers are those of the release it follows or comes before.
+# A snapshot's numbers are those of its release and its count of commits
+# since, which the release has as 0.
 IFS=. read -r major minor patch <<<"${version%%[~+]*}"
-for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $minor, $patch, 0" \
+commits=0
+[[ $version =~ ^[0-9.]+\+([0-9]+)(\.|$) ]] && commits=${BASH_REMATCH[1]}
+for line in "FILEVERSION $major, $minor, $patch, $commits" "PRODUCTVERSION $major, $minor, $patch, $commits" \
     "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
     'VALUE "ProductName", "sum64"' "VALUE \"LegalCopyright\", \"$(grep -m1 '^Copyright' "$unpacked/LICENSE.txt" | tr -d '\r')\"" \
     'requestedExecutionLevel level=""asInvoker""' 'supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""'; do
