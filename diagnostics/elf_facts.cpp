@@ -5,6 +5,7 @@
 // built for, and takes files of that machine's class and byte order only.
 #include <elf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -139,7 +140,8 @@ bool read_debug_link(const ByteSource& file, const Section& section, ElfFacts& f
     // Bounded first: a 64-bit file's size is wider than a 32-bit size_t.
     const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(section.sh_size, bytes.size()));
     if (!file.read_at(section.sh_offset, bytes.data(), size)) return false;
-    const std::size_t name_length = ::strnlen(bytes.data(), size);
+    const auto name_length =
+        static_cast<std::size_t>(std::find(bytes.data(), bytes.data() + size, '\0') - bytes.data());
     const std::size_t crc_at = (name_length + 4) / 4 * 4;
     if (name_length == 0 || name_length >= facts.debug_link.size() || crc_at + 4 > size) return false;
     std::memcpy(facts.debug_link.data(), bytes.data(), name_length);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <link.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "tests/support/bytes_source.hpp"
 #include "tests/support/damaged_elf_files.hpp"
@@ -63,6 +65,68 @@ TEST(ElfFacts, RefusesEveryDamagedStructure) {
         }
     });
     EXPECT_GT(forms, 100u);
+}
+
+using Header = std::conditional_t<sizeof(void*) == 8, Elf64_Ehdr, Elf32_Ehdr>;
+using Section = std::conditional_t<sizeof(void*) == 8, Elf64_Shdr, Elf32_Shdr>;
+
+// The program with the first section of `type` renamed `name`: a name table
+// of its own with the name added, at the file's end.
+std::string with_section_renamed(std::string bytes, std::uint32_t type, const std::string& name) {
+    Header header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    const auto section_at = [&](std::size_t index) { return header.e_shoff + index * sizeof(Section); };
+    Section names;
+    std::memcpy(&names, bytes.data() + section_at(header.e_shstrndx), sizeof names);
+    std::string table = bytes.substr(names.sh_offset, names.sh_size);
+    const std::size_t name_at = table.size();
+    table += name;
+    table += '\0';
+    for (std::size_t index = 1; index < header.e_shnum; ++index) {
+        Section section;
+        std::memcpy(&section, bytes.data() + section_at(index), sizeof section);
+        if (section.sh_type != type || index == header.e_shstrndx) continue;
+        section.sh_name = static_cast<std::uint32_t>(name_at);
+        std::memcpy(bytes.data() + section_at(index), &section, sizeof section);
+        break;
+    }
+    names.sh_offset = bytes.size();
+    names.sh_size = table.size();
+    std::memcpy(bytes.data() + section_at(header.e_shstrndx), &names, sizeof names);
+    return bytes + table;
+}
+
+// The sections that the reader finds by name: one of them without content
+// is damage, any other name is not; mini debug information is refused, and
+// a section named as an old-style compressed one must have its header.
+TEST(ElfFacts, SectionsReadByNameAreThoseOfTheTable) {
+    const struct {
+        std::string name;
+        std::uint32_t type;  // the type of the section renamed
+        bool taken;
+    } cases[] = {
+        {".debug_info", SHT_NOBITS, false},
+        {".debug_loclists", SHT_NOBITS, false},
+        {".zdebug_line", SHT_NOBITS, false},
+        {".gnu_debugaltlink", SHT_NOBITS, false},
+        {".gnu_debuglink", SHT_NOBITS, false},
+        {".note.gnu.build-id", SHT_NOBITS, false},
+        {".debug", SHT_NOBITS, true},
+        {".debuginfo", SHT_NOBITS, true},
+        {".zdebug", SHT_NOBITS, true},
+        {".gnu_debu", SHT_NOBITS, true},
+        {".note.gnu.property", SHT_NOBITS, true},
+        {".debug_macro", SHT_PROGBITS, true},
+        {".gnu_debugdata", SHT_PROGBITS, false},
+        {".zdebug_macro", SHT_PROGBITS, false},  // no "ZLIB" header
+        {".zdebugx", SHT_PROGBITS, false},
+    };
+    ASSERT_TRUE(read_elf_facts(BytesSource(with_section_renamed(program_bytes(), SHT_NOBITS, ".bss"))).has_value());
+    ASSERT_TRUE(read_elf_facts(BytesSource(with_section_renamed(program_bytes(), SHT_PROGBITS, ".x"))).has_value());
+    for (const auto& c : cases) {
+        const std::string bytes = with_section_renamed(program_bytes(), c.type, c.name);
+        EXPECT_EQ(read_elf_facts(BytesSource(bytes)).has_value(), c.taken) << c.name;
+    }
 }
 
 }  // namespace
