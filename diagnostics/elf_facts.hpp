@@ -4,7 +4,8 @@
 // (the section headers, every section with content, the section names, the
 // string table of each symbol table, the headers of compressed sections, the
 // build ID note and the debug link), so that no damaged or hostile file can
-// make the reader touch a byte past its end. POSIX only; no heap memory.
+// make the reader touch a byte past its end. The format is ELF, whatever
+// the system; the POSIX build's trace is what reads it. No heap memory.
 #pragma once
 
 #include <algorithm>

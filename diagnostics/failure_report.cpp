@@ -4,9 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "base/fatal_failure.hpp"
 #include "base/number_text.hpp"
+#include "diagnostics/failure_report_platform.hpp"
 #include "streams/standard_streams.hpp"
 
 namespace sum64 {

@@ -7,8 +7,6 @@
 #pragma once
 
 #include <atomic>
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "diagnostics/stack_trace.hpp"
@@ -32,13 +30,5 @@ void name_main_thread() noexcept;
 
 // "main" on the main thread; "<unknown>" on a thread without a name.
 std::string_view current_thread_name() noexcept;
-
-// The platform's halves (failure_report_posix.cpp, failure_report_windows.cpp).
-
-// SUM64_STACK_TRACE as UTF-8, or nothing when it is not set.
-std::optional<std::string> read_stack_trace_variable();
-
-// The main thread's name for the system's own tools.
-void describe_thread_to_system() noexcept;
 
 }  // namespace sum64

@@ -4,7 +4,7 @@
 // which tools look processes up by, so it is left alone.
 #include <cstdlib>
 
-#include "diagnostics/failure_report.hpp"
+#include "diagnostics/failure_report_platform.hpp"
 
 namespace sum64 {
 

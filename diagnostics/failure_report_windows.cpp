@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/windows_api.hpp"
-#include "diagnostics/failure_report.hpp"
+#include "diagnostics/failure_report_platform.hpp"
 
 namespace sum64 {
 namespace {

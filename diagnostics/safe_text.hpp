@@ -1,7 +1,8 @@
 // Layer diagnostics/.
 // Text from a debug file made safe to write to a terminal: every control
-// character and every byte of an invalid UTF-8 sequence becomes U+FFFD, so
-// that no debug file can add a line or a terminal sequence to a report.
+// character, line or paragraph separator and bidirectional control, and
+// every byte of an invalid UTF-8 sequence, becomes U+FFFD, so that no debug
+// file can add a line, reorder what a terminal shows or send it a sequence.
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/number_text.hpp"
-#include "diagnostics/safe_text.hpp"
+#include "diagnostics/line_text.hpp"
 #include "diagnostics/stack_walk.hpp"
 #include "streams/standard_streams.hpp"
 
@@ -23,36 +23,6 @@ namespace {
 
 constexpr std::size_t frame_limit = 100;
 constexpr std::size_t address_digits = 2 * sizeof(std::uintptr_t);
-constexpr std::string_view position_indent = "             at ";
-
-// A line assembled in place, cut at its capacity; it always ends in a line feed.
-class LineText {
-public:
-    void add(std::string_view piece) noexcept {
-        std::size_t size = std::min(bytes_.size() - 1 - length_, piece.size());
-        // A cut falls between characters, so that a cut line stays UTF-8.
-        while (size < piece.size() && size > 0 && (static_cast<unsigned char>(piece[size]) & 0xC0) == 0x80) --size;
-        length_ += piece.copy(bytes_.data() + length_, cut_ ? 0 : size);
-        cut_ = cut_ || size < piece.size();
-    }
-    void pad_to(std::size_t column) noexcept {
-        while (length_ < column && length_ < bytes_.size() - 1) bytes_[length_++] = ' ';
-    }
-    std::string_view view_with_line_feed() noexcept {
-        bytes_[length_] = '\n';
-        return {bytes_.data(), length_ + 1};
-    }
-    // Text from the debug information, made safe first.
-    void add_from_debug_file(std::string_view text) noexcept {
-        add_safe_text(text, [this](std::string_view piece) { add(piece); });
-    }
-    std::string_view view() const noexcept { return {bytes_.data(), length_}; }
-
-private:
-    std::array<char, 1024> bytes_;
-    std::size_t length_ = 0;
-    bool cut_ = false;  // nothing more is added once a piece did not fit
-};
 
 bool write_line(LineText& line) noexcept { return write_to_standard_error(line.view_with_line_feed()).has_value(); }
 
@@ -98,11 +68,7 @@ public:
         }
         written_ = write_line(heading);
         if (written_ && !frame.file.empty()) {
-            LineText position;
-            position.add(position_indent);
-            position.add_from_debug_file(repository_path(frame.file));
-            position.add(":");
-            position.add(NumberText::decimal(frame.line).view());
+            LineText position = position_line(repository_path(frame.file), frame.line);
             written_ = write_line(position);
         }
         return written_;

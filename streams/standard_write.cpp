@@ -17,8 +17,8 @@ constexpr std::size_t console_write_limit = 4096;
 // bytes that are no UTF-8 at all are left for the conversion to refuse.
 std::string_view whole_characters(std::string_view bytes, std::size_t limit) noexcept {
     if (bytes.size() <= limit) return bytes;
-    std::size_t end = limit;
-    while (end > 0 && is_continuation(static_cast<unsigned char>(bytes[end]))) --end;
+    // The character that the byte after the limit belongs to is left whole.
+    const std::size_t end = last_character_start(bytes.substr(0, limit + 1));
     return bytes.substr(0, end == 0 ? limit : end);
 }
 

@@ -49,9 +49,7 @@ void append_quoted(std::string& out, std::string_view text) {
 std::size_t length_without_trailing_white_space(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0) {
-        // The last sequence begins at most three bytes before its end.
-        std::size_t start = end - 1;
-        while (start > 0 && end - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) --start;
+        const std::size_t start = last_character_start(text.substr(0, end));
         const std::string_view last = text.substr(start, end - start);
         if (valid_sequence_length(last) != last.size() || !is_white_space(decode_sequence(last))) break;
         end = start;

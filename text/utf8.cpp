@@ -105,13 +105,10 @@ unsigned check_short(const unsigned char* p, const unsigned char* end) noexcept 
 
 // The automaton's state at `end`, after bytes from `begin` in which the
 // lanes found no fault: that of the last character begun, which starts at
-// most three bytes back unless it is complete.
+// most three bytes back.
 unsigned state_at_end(const unsigned char* begin, const unsigned char* end) noexcept {
-    for (auto at = end; at != begin && end - at < 3;) {
-        --at;
-        if (!is_continuation(*at)) return run(accept, at, end);
-    }
-    return accept;
+    const std::string_view text(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
+    return run(accept, begin + last_character_start(text), end);
 }
 
 }  // namespace

@@ -64,6 +64,15 @@ constexpr std::size_t valid_sequence_length(std::string_view at) noexcept {
     return length;
 }
 
+// Where the last character of `text` begins: at its last byte that is not a
+// continuation byte; 0 when there is none. A cut at that offset falls
+// between characters.
+constexpr std::size_t last_character_start(std::string_view text) noexcept {
+    std::size_t start = text.size();
+    while (start > 0 && is_continuation(static_cast<unsigned char>(text[start - 1]))) --start;
+    return start == 0 ? 0 : start - 1;
+}
+
 // The code point of `sequence`, one well-formed sequence and nothing else.
 constexpr char32_t decode_sequence(std::string_view sequence) noexcept {
     const auto lead = static_cast<unsigned char>(sequence[0]);

@@ -74,5 +74,31 @@ TEST(Utf8Sequences, FourByteSequencesAndWhatFollowsThem) {
     }
 }
 
+// A cut at the start of the last character keeps every character before
+// it whole; a run of continuation bytes, well-formed or not, goes with the
+// byte before it.
+TEST(Utf8Sequences, LastCharacterStartsAtItsLastByteThatIsNoContinuation) {
+    const struct {
+        std::string_view text;
+        std::size_t start;
+    } cases[] = {
+        {"", 0},
+        {"a", 0},
+        {"ab", 1},
+        {"a\u00e9", 1},
+        {"a\u8bf7", 1},
+        {"a\U0001F600", 1},
+        {"\U0001F600", 0},
+        {"a\xe8\xaf", 1},               // cut short: the lead still begins it
+        {"ab\x80\x80\x80\x80\x80", 1},  // longer than any sequence
+        {"\x80\x80", 0},                // no lead at all
+        {"a\xff", 1},                   // a byte that leads nothing is a character of its own
+        {"\u00e9\xc3", 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(last_character_start(c.text), c.start) << testing::PrintToString(std::string(c.text));
+    }
+}
+
 }  // namespace
 }  // namespace sum64

@@ -394,8 +394,14 @@ TEST_F(DebugFiles, NamesFromADebugFileAreWrittenAsSafeText) {
     const std::string hostile_file =
         "m\na\a\xff"
         "cpp";
+    // An override, isolates and a mark, which reorder what a terminal
+    // shows, and the separators, which start a line.
+    const std::string reordering_function = "p\u202e\u2066\u2069\u061cy";
+    const std::string separating_file = "\u2028\u2029am\u200e";
     const std::pair<std::string, std::string> replacements[] = {{"run_sum_command", hostile_function},
-                                                                {"main.cpp", hostile_file}};
+                                                                {"main.cpp", hostile_file},
+                                                                {"process_entry", reordering_function},
+                                                                {"program.cpp", separating_file}};
     for (const auto& [name, hostile] : replacements) {
         ASSERT_EQ(name.size(), hostile.size());
         for (std::size_t at = debug_file.find(name); at != std::string::npos; at = debug_file.find(name, at)) {
@@ -417,7 +423,9 @@ TEST_F(DebugFiles, NamesFromADebugFileAreWrittenAsSafeText) {
     const std::string fffd = "\xef\xbf\xbd";
     const std::pair<std::string, std::string> safe[] = {
         {"run_sum_command", "run" + fffd + "sum" + fffd + fffd + "[2J" + fffd + fffd + "x"},
-        {"main.cpp", "m" + fffd + "a" + fffd + fffd + "cpp"}};
+        {"main.cpp", "m" + fffd + "a" + fffd + fffd + "cpp"},
+        {"process_entry", "p" + fffd + fffd + fffd + fffd + "y"},
+        {"program.cpp", fffd + fffd + "am" + fffd}};
     for (const auto& [name, written] : safe) {
         for (std::size_t at = expected.find(name, trace_at); at != std::string::npos;
              at = expected.find(name, at + written.size())) {

@@ -65,6 +65,10 @@ add_test(NAME windows_pdb_trace
     $<TARGET_FILE_DIR:sum64_diagnostics_probe>/sum64_diagnostics_probe.pdb ${CMAKE_OBJDUMP} $<TARGET_FILE:wine_resident>
     ${CMAKE_CURRENT_BINARY_DIR}/wine-pdb-trace)
 set_tests_properties(windows_pdb_trace PROPERTIES TIMEOUT 300 LABELS process)
+# The PDB's names are written as safe text, as the POSIX build's are.
+add_test(NAME windows_safe_text
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_safe_text_test.sh $<TARGET_FILE:sum64> ${wine_end_to_end_prefix})
+set_tests_properties(windows_safe_text PROPERTIES TIMEOUT 300 LABELS process FIXTURES_REQUIRED wine_end_to_end)
 # The header's positions are the source's, as in the POSIX build.
 add_test(NAME windows_failure_positions
   COMMAND bash -c "source \"$1\" && use_wine_prefix \"$2\" && report_wine_start_failures && boot_wine_prefix_once && \"$3\" \"$4\" \"$5\" wine" bash

@@ -1,24 +1,27 @@
 // Layer diagnostics/.
 #include "diagnostics/elf_facts.hpp"
 
+// The format's own definitions; the file reads ELF on whatever system it is
+// built for, and takes files of that machine's class and byte order only.
 #include <elf.h>
-#include <link.h>
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace sum64 {
 namespace {
 
-// The reader takes files of this machine's own class and byte order only.
-using Header = ElfW(Ehdr);
-using Section = ElfW(Shdr);
-using CompressionHeader = ElfW(Chdr);
+constexpr bool is_64_bit = sizeof(void*) == 8;
+using Header = std::conditional_t<is_64_bit, Elf64_Ehdr, Elf32_Ehdr>;
+using Section = std::conditional_t<is_64_bit, Elf64_Shdr, Elf32_Shdr>;
+using CompressionHeader = std::conditional_t<is_64_bit, Elf64_Chdr, Elf32_Chdr>;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr unsigned char own_byte_order = ELFDATA2LSB;
 #else
 constexpr unsigned char own_byte_order = ELFDATA2MSB;
 #endif
-constexpr unsigned char own_class = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+constexpr unsigned char own_class = is_64_bit ? ELFCLASS64 : ELFCLASS32;
 
 // Whether [offset, offset + size) lies inside the file, without overflow.
 bool inside(const ByteSource& file, std::uint64_t offset, std::uint64_t size) noexcept {
@@ -65,10 +68,40 @@ private:
     std::size_t size_ = 0;
 };
 
-// The sections that the reader looks up by their names.
-bool is_read_by_name(std::string_view name) noexcept {
-    return name.starts_with(".debug_") || name.starts_with(".zdebug_") || name.starts_with(".gnu_debug") ||
-           name == ".note.gnu.build-id";
+// What the gate takes from a section that the reader reads.
+enum class SectionFact {
+    none,
+    build_id,
+    debug_link,
+    debug_information,
+    refused,  // compressed mini debug information, which the gate does not check
+};
+
+// The sections that the reader finds by their names, whatever their type;
+// a name takes the first row that it matches.
+enum class Match { whole, prefix };
+struct ReadSection {
+    std::string_view name;
+    Match match;
+    SectionFact fact;
+};
+constexpr ReadSection sections_read_by_name[] = {
+    {".note.gnu.build-id", Match::whole, SectionFact::build_id},
+    {".gnu_debuglink", Match::whole, SectionFact::debug_link},
+    {".gnu_debugdata", Match::whole, SectionFact::refused},
+    {".gnu_debug", Match::prefix, SectionFact::none},  // the alternate link among them
+    {".debug_info", Match::whole, SectionFact::debug_information},
+    {".zdebug_info", Match::whole, SectionFact::debug_information},
+    {".debug_", Match::prefix, SectionFact::none},
+    {".zdebug_", Match::prefix, SectionFact::none},
+};
+
+// The row of a section that the reader reads; null for any other.
+const ReadSection* read_by_name(std::string_view name) noexcept {
+    for (const ReadSection& row : sections_read_by_name) {
+        if (row.match == Match::whole ? name == row.name : name.starts_with(row.name)) return &row;
+    }
+    return nullptr;
 }
 
 // A compressed section's claimed size is reasonable and of a form the reader knows.
@@ -107,7 +140,8 @@ bool read_debug_link(const ByteSource& file, const Section& section, ElfFacts& f
     // Bounded first: a 64-bit file's size is wider than a 32-bit size_t.
     const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(section.sh_size, bytes.size()));
     if (!file.read_at(section.sh_offset, bytes.data(), size)) return false;
-    const std::size_t name_length = ::strnlen(bytes.data(), size);
+    const auto name_length =
+        static_cast<std::size_t>(std::find(bytes.data(), bytes.data() + size, '\0') - bytes.data());
     const std::size_t crc_at = (name_length + 4) / 4 * 4;
     if (name_length == 0 || name_length >= facts.debug_link.size() || crc_at + 4 > size) return false;
     std::memcpy(facts.debug_link.data(), bytes.data(), name_length);
@@ -125,15 +159,14 @@ bool read_sections(const ByteSource& file, const SectionTable& table, std::size_
         if (!table.read(index, section)) return false;
         const std::optional<std::string_view> name = names.at(section.sh_name);
         if (!name) return false;
-        // The reader finds the sections it reads by name, whatever their
-        // type: such a section without content is damage.
-        const bool read_by_name = is_read_by_name(*name);
+        // A section that the reader reads without content is damage.
+        const ReadSection* const read = read_by_name(*name);
         if (section.sh_type == SHT_NOBITS) {
-            if (read_by_name) return false;
+            if (read != nullptr) return false;
             continue;
         }
         if (!inside(file, section.sh_offset, section.sh_size)) return false;
-        if (read_by_name && !has_sound_compression(file, section)) return false;
+        if (read != nullptr && !has_sound_compression(file, section)) return false;
         if (name->starts_with(".zdebug") && !has_sound_old_compression(file, section)) return false;
         if (section.sh_type == SHT_SYMTAB || section.sh_type == SHT_DYNSYM) {
             Section strings;
@@ -142,14 +175,19 @@ bool read_sections(const ByteSource& file, const SectionTable& table, std::size_
                 return false;
             }
         }
-        if (*name == ".gnu_debugdata") return false;  // compressed mini debug information, not checked here
-        if (*name == ".note.gnu.build-id") {
+        switch (read == nullptr ? SectionFact::none : read->fact) {
+        case SectionFact::none: break;
+        case SectionFact::refused: return false;
+        case SectionFact::build_id:
             if (has_build_id_section || !read_build_id(file, section, facts.build_id)) return false;
             has_build_id_section = true;
-        } else if (*name == ".gnu_debuglink") {
+            break;
+        case SectionFact::debug_link:
             if (facts.debug_link[0] != '\0' || !read_debug_link(file, section, facts)) return false;
-        } else if (*name == ".debug_info" || *name == ".zdebug_info") {
+            break;
+        case SectionFact::debug_information:
             facts.has_debug_information = facts.has_debug_information || section.sh_size > 0;
+            break;
         }
     }
     return true;
