@@ -130,15 +130,16 @@ bool limit_reader() noexcept {
 void close_other_descriptors(int first, int second) noexcept {
     const unsigned low = static_cast<unsigned>(std::min(first, second));
     const unsigned high = static_cast<unsigned>(std::max(first, second));
-    const unsigned ranges[][2] = {{0, low - 1}, {low + 1, high - 1}, {high + 1, ~0u}};
-    for (const auto& [from, to] : ranges) {
-        if (from > to) continue;
-        if (::close_range(from, to, 0) == 0) continue;
+    // The ranges [from, end) below, between and above the two, where they
+    // hold any (a pipe takes descriptor 0 where standard input was closed).
+    const unsigned ranges[][2] = {{0, low}, {low + 1, high}, {high + 1, ~0u}};
+    for (const auto& [from, end] : ranges) {
+        if (from >= end || ::close_range(from, end - 1, 0) == 0) continue;
         // Without close_range (an older kernel, an emulator): as many as may be open.
         rlimit open_files{};
         const rlim_t limit = ::getrlimit(RLIMIT_NOFILE, &open_files) == 0 ? open_files.rlim_cur : 1024;
-        const unsigned last = static_cast<unsigned>(std::min<rlim_t>({limit, to, 65536}));
-        for (unsigned fd = from; fd <= last; ++fd) (void)::close(static_cast<int>(fd));
+        const unsigned stop = static_cast<unsigned>(std::min<rlim_t>({limit, end, 65536}));
+        for (unsigned fd = from; fd < stop; ++fd) (void)::close(static_cast<int>(fd));
     }
 }
 
