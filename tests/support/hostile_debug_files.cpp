@@ -227,7 +227,7 @@ std::string zlib_zeros(std::uint64_t size) {
 std::string compressed_zeros(std::uint64_t size) {
     CompressionHeader header{};
     header.ch_type = ELFCOMPRESS_ZLIB;
-    header.ch_size = size;
+    header.ch_size = static_cast<decltype(header.ch_size)>(size);  // at most 1 GiB, as a 32-bit size says too
     header.ch_addralign = 1;
     return std::string(reinterpret_cast<const char*>(&header), sizeof header) + zlib_zeros(size);
 }
