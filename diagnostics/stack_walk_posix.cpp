@@ -7,12 +7,14 @@
 // back to the symbol table, the program's or its debug file's, without that
 // to nothing. The reader checks little of what it maps, so every file it
 // opens goes through one gate that checks it first (the link wraps the
-// reader's own open).
+// reader's own open), and it runs contained (contained_reader.hpp): what a
+// file of the running build can still make it do costs only names.
 #include <backtrace.h>
 #include <unwind.h>
 
 #include <array>
 
+#include "diagnostics/contained_reader.hpp"
 #include "diagnostics/debug_files.hpp"
 #include "diagnostics/stack_walk.hpp"
 
@@ -135,9 +137,21 @@ int take_code_frame(void* data, std::uintptr_t, const char* file, int line, cons
     return static_cast<FrameRelay*>(data)->add(file, line, function) ? 0 : 1;
 }
 
+// Run in the reader's process only.
+void describe_in_place(std::uintptr_t address, CodeFrameTaker& taker) noexcept {
+    backtrace_state* const state = debug_information();
+    if (state == nullptr) return;
+    FrameRelay relay(state, address, taker);
+    // A frame refused stops the reader; a pair of nothings, which it reports
+    // where it knows nothing, leaves the symbol table to finish.
+    if (backtrace_pcinfo(state, address, take_code_frame, ignore_error, &relay) == 0) relay.finish();
+}
+
 }  // namespace
 
 std::size_t walk_stack(std::span<std::uintptr_t> return_addresses) noexcept {
+    // A trace begins with its walk: it gets a reader of its own.
+    end_contained_reader();
     Walk walk{return_addresses};
     (void)_Unwind_Backtrace(take_return_address, &walk);
     return walk.count;
@@ -152,12 +166,7 @@ void describe_code(std::uintptr_t address, CodeFrameTaker& taker) noexcept {
     // an address of data or of the stack too. The look-up takes a return
     // address, whose call lies one byte before it.
     if (_Unwind_FindEnclosingFunction(reinterpret_cast<void*>(address + 1)) == nullptr) return;
-    backtrace_state* const state = debug_information();
-    if (state == nullptr) return;
-    FrameRelay relay(state, address, taker);
-    // A frame refused stops the reader; a pair of nothings, which it reports
-    // where it knows nothing, leaves the symbol table to finish.
-    if (backtrace_pcinfo(state, address, take_code_frame, ignore_error, &relay) == 0) relay.finish();
+    describe_contained(address, taker, describe_in_place);
 }
 
 }  // namespace sum64
