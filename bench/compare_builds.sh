@@ -8,7 +8,7 @@
 #
 # Environment: SUM64_BENCH_SIZE (bytes of each large line, default
 # 100000000), SUM64_BENCH_ROUNDS (runs of each build on each input, default
-# 9), SUM64_BENCH_INPUTS (default "long mixed short wide small"),
+# 9), SUM64_BENCH_INPUTS (default "mixed wide 19-digit one-digit small"),
 # SUM64_BENCH_FROM (default "file pipe").
 set -euo pipefail
 
@@ -20,7 +20,7 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 size=${SUM64_BENCH_SIZE:-100000000}
 rounds=${SUM64_BENCH_ROUNDS:-9}
-inputs=${SUM64_BENCH_INPUTS:-long mixed short wide small}
+inputs=${SUM64_BENCH_INPUTS:-mixed wide 19-digit one-digit small}
 froms=${SUM64_BENCH_FROM:-file pipe}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -54,18 +54,18 @@ if [ "$with_peers" = 1 ]; then
   fi
 fi
 
-inputs=(long mixed short wide small)
+inputs=(mixed wide 19-digit one-digit small)
 describe() {
   case $1 in
-    long) echo "19-digit tokens" ;;
     mixed) echo "1 to 19 digits, some signed" ;;
-    short) echo "one-digit tokens" ;;
     wide) echo "multi-byte white space" ;;
+    19-digit) echo "19-digit tokens" ;;
+    one-digit) echo "one-digit tokens" ;;
     small) echo "3 4" ;;
   esac
 }
 declare -A tokens
-for input in long mixed short wide; do
+for input in mixed wide 19-digit one-digit; do
   tokens[$input]=$("$work/generate_input" "$input" "$size" 2>&1 >"$work/$input.txt")
 done
 printf '3 4\n' >"$work/small.txt"
