@@ -8,20 +8,25 @@
 #
 #   bench/performance_table.sh [[LABEL=]PATH_TO_SUM64 ...]
 #
-# Without a program it builds one from this tree, into build/bench-BUILD,
-# and measures that. Environment: SUM64_BENCH_BUILD (what it builds: release,
-# the default, is -DCMAKE_BUILD_TYPE=Release; posix the flags of the posix
-# preset; baseline a Release build that runs the forms for every machine;
-# i686 and i686-baseline the same for 32-bit x86), SUM64_BENCH_SIZE (bytes
-# of each line, default 100000000), SUM64_BENCH_HEAD (bytes of the head that
-# callgrind runs, default 10000000), SUM64_BENCH_RUNS (hyperfine runs of
-# each command, default 10), SUM64_BENCH_INPUTS (default "mixed wide
-# 19-digit one-digit"), SUM64_BENCH_SMOKE=1 to check the pieces on tiny
-# lines, with a run or two each.
+# Without a program it builds one from this tree into build/bench-BUILD and
+# measures that; named programs are measured side by side. Environment:
+#   SUM64_BENCH_BUILD   what it builds and how it runs the programs: release
+#                       (the default: -DCMAKE_BUILD_TYPE=Release), posix (the
+#                       posix preset's build type), baseline (Release on the
+#                       forms for every machine), i686 and i686-baseline (the
+#                       same for 32-bit x86), aarch64 and s390x (Release,
+#                       run under qemu-user, wall time and memory only)
+#   SUM64_BENCH_SIZE    bytes of each line (default 100000000)
+#   SUM64_BENCH_HEAD    bytes of the head that callgrind runs (default 10000000)
+#   SUM64_BENCH_RUNS    hyperfine runs of each command (default 10)
+#   SUM64_BENCH_INPUTS  default "mixed wide 19-digit one-digit"
+#   SUM64_BENCH_PEERS=1 adds the programs a user might write instead: wall
+#                       time and memory
+#   SUM64_BENCH_SMOKE=1 checks the pieces on lines of 20 kB, two runs each
 set -euo pipefail
 
 if [ "${1-}" = -h ] || [ "${1-}" = --help ]; then
-  sed -n '2,21p' "$0"
+  sed -n '2,26p' "$0"
   exit 0
 fi
 
@@ -37,7 +42,22 @@ if [ "${SUM64_BENCH_SMOKE:-0}" = 1 ]; then
   size=20000 head_size=2000 runs=2 warmup=0
 fi
 
-for tool in hyperfine valgrind /usr/bin/time; do
+# The machine the programs are built for: the compiler of the floors, the
+# emulator that runs them, and whether callgrind can count them.
+toolchain=
+cc=${CC:-cc}
+emulator=()
+case $build in
+  release | posix | baseline) ;;
+  i686 | i686-baseline) toolchain=i686-linux-gnu cc=i686-linux-gnu-gcc ;;
+  aarch64 | s390x) toolchain=$build-linux-gnu cc=$build-linux-gnu-gcc emulator=("qemu-$build") ;;
+  *)
+    echo "$0: SUM64_BENCH_BUILD is release, posix, baseline, i686, i686-baseline, aarch64 or s390x, not $build" >&2
+    exit 2 ;;
+esac
+counted=$([ ${#emulator[@]} -eq 0 ] && echo 1 || echo 0)
+
+for tool in hyperfine /usr/bin/time "$cc" "${emulator[@]}" $([ "$counted" = 1 ] && echo valgrind); do
   if ! command -v "$tool" >/dev/null; then
     echo "$0: $tool is missing; scripts/install-tools.sh installs it" >&2
     exit 2
@@ -47,55 +67,65 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The programs under test, built here when none is named.
+# The commands under test, each a label and its words as one line of
+# shell words (printf %q).
 labels=()
-programs=()
+commands=()
+add_command() { labels+=("$1"); shift; commands+=("$(printf '%q ' "$@")"); }
 if [ $# -eq 0 ]; then
   configure=(-DCMAKE_BUILD_TYPE=Release -DSUM64_TESTS=OFF -DSUM64_BENCHMARKS=OFF)
-  case $build in
-    release) ;;
-    posix) configure[0]=-DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
-    baseline) configure+=(-DSUM64_BASELINE_FORMS=ON) ;;
-    i686) configure+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-linux-gnu.cmake") ;;
-    i686-baseline)
-      configure+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-linux-gnu.cmake" -DSUM64_BASELINE_FORMS=ON) ;;
-    *)
-      echo "$0: SUM64_BENCH_BUILD is release, posix, baseline, i686 or i686-baseline, not $build" >&2
-      exit 2 ;;
-  esac
+  [ "$build" = posix ] && configure[0]=-DCMAKE_BUILD_TYPE=RelWithDebInfo
+  [ -n "$toolchain" ] && configure+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake")
+  case $build in *baseline) configure+=(-DSUM64_BASELINE_FORMS=ON) ;; esac
   build_dir=$root/build/bench-$build
   echo "# building $build: cmake ${configure[*]}" >&2
-  cmake -S "$root" -B "$build_dir" "${configure[@]}" >"$work/configure.log" ||
-    { cat "$work/configure.log" >&2; exit 1; }
-  cmake --build "$build_dir" --target sum64 >"$work/build.log" || { cat "$work/build.log" >&2; exit 1; }
-  labels+=("sum64 ($build)")
-  programs+=("$build_dir/sum64")
+  cmake -S "$root" -B "$build_dir" "${configure[@]}" >"$work/build.log" &&
+    cmake --build "$build_dir" --target sum64 >>"$work/build.log" || { cat "$work/build.log" >&2; exit 1; }
+  add_command "sum64 ($build)" "${emulator[@]}" "$build_dir/sum64"
 else
   for argument in "$@"; do
     case $argument in
-      *=*) labels+=("${argument%%=*}"); programs+=("$(realpath "${argument#*=}")") ;;
-      *) labels+=("$argument"); programs+=("$(realpath "$argument")") ;;
+      *=*) add_command "${argument%%=*}" "${emulator[@]}" "$(realpath "${argument#*=}")" ;;
+      *) add_command "$argument" "${emulator[@]}" "$(realpath "$argument")" ;;
     esac
   done
 fi
+programs=${#commands[@]}
 
-cc=${CC:-cc}
 # Static, as the program is: no loader's work in their times.
 "$cc" -O2 -static -o "$work/floor" "$here/floor_values.c"
 "$cc" -O2 -static -o "$work/floor_read" "$here/floor_read.c"
 "$cc" -O2 -static -o "$work/floor_line" "$here/floor_line.c"
 "${CXX:-c++}" -O2 -std=c++20 -I "$root" -o "$work/generate_input" "$here/generate_input.cpp" \
   "$here/line_generator.cpp"
+if [ "${SUM64_BENCH_PEERS:-0}" = 1 ]; then
+  "${CXX:-c++}" -O2 -std=c++20 -o "$work/from_chars" "$here/peer_from_chars.cpp"
+  add_command from_chars "$work/from_chars"
+  for awk in mawk gawk; do
+    command -v "$awk" >/dev/null && add_command "$awk" "$awk" '{print $1+$2; exit}'
+  done
+  command -v python3 >/dev/null && add_command python3 python3 -c \
+    'import sys; n=[int(t) for t in sys.stdin.readline().split()]; print(n[0]+n[1])'
+fi
 
-instructions() { # PROGRAM [ARGUMENT...] < INPUT: what callgrind counts in the whole run
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | sed -n 's/.*Collected : *//p'
+run() { # COMMAND [PREFIX...] < INPUT: runs the command's words after the prefix
+  local -a words
+  eval "words=($1)"
+  shift
+  "$@" "${words[@]}"
 }
-peak_kib() { # PROGRAM [ARGUMENT...] < INPUT: the peak resident set
-  /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null && cat "$work/peak"
+instructions() { # COMMAND < INPUT: what callgrind counts in the whole run, in an empty
+  # environment: the C library's start-up reads every variable
+  run "$1" env -i "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=/dev/null 2>&1 >/dev/null | sed -n 's/.*Collected : *//p'
 }
-# The medians and the fastest runs of a hyperfine CSV, in its order.
-times_of() { awk -F, 'NR > 1 { print $4, $7 }' "$1"; }
+peak_kib() { # COMMAND < INPUT: the peak resident set, and the exit status
+  local status=0
+  run "$1" /usr/bin/time -f %M -o "$work/peak" >/dev/null 2>&1 || status=$?
+  echo "$(tail -n 1 "$work/peak") $status"
+}
 
+floor_words=("${emulator[@]}" "$work/floor")
+floor_read_words=("${emulator[@]}" "$work/floor_read")
 echo "| input | program | instructions per token | per byte | peak memory vs the floor | wall vs the floor, file | wall vs the floor, pipe |"
 echo "|---|---|---|---|---|---|---|"
 for input in $inputs; do
@@ -105,54 +135,73 @@ for input in $inputs; do
   head_tokens=$("$work/generate_input" "$input" "$head_size" 2>&1 >"$head")
   bytes=$(stat -c %s "$file")
   head_bytes=$(stat -c %s "$head")
-  floor_kib=$(peak_kib "$work/floor" "$tokens" <"$file")
-  read_kib=$(peak_kib "$work/floor_read" <"$file")
+  floor=$(printf '%q ' "${floor_words[@]}" "$tokens")
+  floor_read=$(printf '%q ' "${floor_read_words[@]}")
+  read -r floor_kib _ < <(peak_kib "$floor" <"$file")
+  read -r read_kib _ < <(peak_kib "$floor_read" <"$file")
 
-  commands=("$work/floor $tokens < $file" "$work/floor_read < $file")
-  for program in "${programs[@]}"; do commands+=("$program < $file"); done
-  commands+=("cat $file | $work/floor $tokens" "cat $file | $work/floor_read")
-  for program in "${programs[@]}"; do commands+=("cat $file | $program"); done
-  hyperfine --style none --warmup "$warmup" --runs "$runs" --export-csv "$work/times.csv" "${commands[@]}" \
-    >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log" >&2; exit 1; }
-  mapfile -t times < <(times_of "$work/times.csv")
-  count=${#programs[@]}
+  # The floor, the read-only floor and each command, from the file, then the
+  # same through a pipe. A program under test must succeed; a peer may fail
+  # on what it does not read (white space beyond ASCII).
+  timed=()
+  quoted=$(printf %q "$file")
+  for command in "$floor" "$floor_read" "${commands[@]}"; do timed+=("$command< $quoted"); done
+  for command in "$floor" "$floor_read" "${commands[@]}"; do timed+=("cat $quoted | $command"); done
+  hyperfine --style none --warmup "$warmup" --runs "$runs" --export-csv "$work/times.csv" \
+    $([ "${#commands[@]}" -gt "$programs" ] && echo --ignore-failure) "${timed[@]}" >"$work/hyperfine.log" 2>&1 ||
+    { cat "$work/hyperfine.log" >&2; exit 1; }
+  # The median and the fastest run of each, in that order.
+  mapfile -t times < <(awk -F, 'NR > 1 { print $4, $7 }' "$work/times.csv")
+  pipe=$((2 + ${#commands[@]}))
 
-  details="# $input: $bytes bytes, $tokens tokens; head $head_bytes bytes, $head_tokens tokens."
-  details+=" Peak KiB: floor $floor_kib, read-only floor $read_kib"
-  for index in "${!programs[@]}"; do
-    program=${programs[$index]}
-    total=$(instructions "$program" <"$head")
-    kib=$(peak_kib "$program" <"$file")
+  details="# $input: $bytes bytes, $tokens tokens; head $head_bytes bytes, $head_tokens tokens. Peak KiB: floor"
+  details+=" $floor_kib, read-only floor $read_kib"
+  for index in "${!commands[@]}"; do
+    command=${commands[$index]}
+    read -r kib status < <(peak_kib "$command" <"$file")
+    if [ "$index" -lt "$programs" ] && [ "$status" != 0 ]; then
+      echo "$0: ${labels[$index]} ended with status $status on the $input line" >&2
+      exit 1
+    fi
+    total=-
+    [ "$counted" = 1 ] && [ "$index" -lt "$programs" ] && total=$(instructions "$command" <"$head")
     details+=", ${labels[$index]} $kib"
     awk -v input="$input" -v label="${labels[$index]}" -v total="$total" -v tokens="$head_tokens" \
-      -v bytes="$head_bytes" -v kib="$kib" -v floor_kib="$floor_kib" \
+      -v bytes="$head_bytes" -v kib="$kib" -v floor_kib="$floor_kib" -v status="$status" \
       -v file_floor="${times[0]}" -v file_self="${times[$((2 + index))]}" \
-      -v pipe_floor="${times[$((2 + count))]}" -v pipe_self="${times[$((4 + count + index))]}" '
+      -v pipe_floor="${times[$pipe]}" -v pipe_self="${times[$((pipe + 2 + index))]}" '
+      # Hyperfine takes the shell'"'"'s start from each time, which can leave
+      # nothing of a run on a tiny line.
+      function quotient(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
       function ratio(self, floor,   s, f) {
         split(self, s, " "); split(floor, f, " ")
-        return sprintf("%.2f (%.2f)", s[1] / f[1], s[2] / f[2])
+        return quotient(s[1], f[1]) " (" quotient(s[2], f[2]) ")"
       }
       BEGIN {
-        printf "| %s | %s | %.1f | %.2f | %.3f | %s | %s |\n", input, label, total / tokens, total / bytes,
+        if (status != 0) label = label " (status " status ")"
+        printf "| %s | %s | %s | %s | %.3f | %s | %s |\n", input, label,
+          total == "-" ? "-" : sprintf("%.1f", total / tokens), total == "-" ? "-" : sprintf("%.2f", total / bytes),
           kib / floor_kib, ratio(file_self, file_floor), ratio(pipe_self, pipe_floor)
       }'
   done
   details+=". Median/fastest ms, from a file | through a pipe:"
-  for index in "${!commands[@]}"; do
-    [ "$index" -eq $((2 + count)) ] && details+=" |"
+  for index in "${!timed[@]}"; do
+    [ "$index" -eq "$pipe" ] && details+=" |"
     details+=$(awk -v t="${times[$index]}" 'BEGIN { split(t, v, " "); printf " %.1f/%.1f", v[1] * 1e3, v[2] * 1e3 }')
   done
   printf '%s\n' "$details" >>"$work/details"
   rm -f "$file" "$head"
 done
 
-printf '3 4\n' >"$work/small.txt"
 echo
-echo "Wall: the ratio of the medians (of the fastest runs) of $runs runs each, after $warmup warm-up runs;"
-echo "the commands of each input in order: the floor, the read-only floor, then each program."
+echo "Wall: the ratio of the medians (of the fastest runs) of $runs runs each, after $warmup warm-up runs."
+echo "Each input's times in order: the floor, the read-only floor, then each command of the table."
 cat "$work/details"
-echo "# '3 4': instructions, the static C floor that reads the line and writes it back: $(instructions \
-  "$work/floor_line" <"$work/small.txt")"
-for index in "${!programs[@]}"; do
-  echo "# '3 4': instructions, ${labels[$index]}: $(instructions "${programs[$index]}" <"$work/small.txt")"
-done
+if [ "$counted" = 1 ]; then
+  printf '3 4\n' >"$work/small.txt"
+  echo "# '3 4', instructions: the static C floor that reads the line and writes it back" \
+    "$(instructions "$(printf '%q' "$work/floor_line")" <"$work/small.txt")"
+  for index in $(seq 0 $((programs - 1))); do
+    echo "# '3 4', instructions: ${labels[$index]} $(instructions "${commands[$index]}" <"$work/small.txt")"
+  done
+fi
