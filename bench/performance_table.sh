@@ -55,9 +55,13 @@ case $build in
     echo "$0: SUM64_BENCH_BUILD is release, posix, baseline, i686, i686-baseline, aarch64 or s390x, not $build" >&2
     exit 2 ;;
 esac
-counted=$([ ${#emulator[@]} -eq 0 ] && echo 1 || echo 0)
-
-for tool in hyperfine /usr/bin/time "$cc" "${emulator[@]}" $([ "$counted" = 1 ] && echo valgrind); do
+tools=(hyperfine /usr/bin/time "$cc" "${emulator[@]}")
+counted=0
+if [ ${#emulator[@]} -eq 0 ]; then
+  counted=1
+  tools+=(valgrind)
+fi
+for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null; then
     echo "$0: $tool is missing; scripts/install-tools.sh installs it" >&2
     exit 2
@@ -79,8 +83,11 @@ if [ $# -eq 0 ]; then
   case $build in *baseline) configure+=(-DSUM64_BASELINE_FORMS=ON) ;; esac
   build_dir=$root/build/bench-$build
   echo "# building $build: cmake ${configure[*]}" >&2
-  cmake -S "$root" -B "$build_dir" "${configure[@]}" >"$work/build.log" &&
-    cmake --build "$build_dir" --target sum64 >>"$work/build.log" || { cat "$work/build.log" >&2; exit 1; }
+  if ! cmake -S "$root" -B "$build_dir" "${configure[@]}" >"$work/build.log" ||
+    ! cmake --build "$build_dir" --target sum64 >>"$work/build.log"; then
+    cat "$work/build.log" >&2
+    exit 1
+  fi
   add_command "sum64 ($build)" "${emulator[@]}" "$build_dir/sum64"
 else
   for argument in "$@"; do
@@ -91,6 +98,9 @@ else
   done
 fi
 programs=${#commands[@]}
+# A peer may fail on what it does not read (white space beyond ASCII); a
+# program under test must succeed, which its memory's run checks.
+lenient=()
 
 # Static, as the program is: no loader's work in their times.
 "$cc" -O2 -static -o "$work/floor" "$here/floor_values.c"
@@ -100,8 +110,10 @@ programs=${#commands[@]}
   "$here/line_generator.cpp"
 if [ "${SUM64_BENCH_PEERS:-0}" = 1 ]; then
   "${CXX:-c++}" -O2 -std=c++20 -o "$work/from_chars" "$here/peer_from_chars.cpp"
+  lenient=(--ignore-failure)
   add_command from_chars "$work/from_chars"
   for awk in mawk gawk; do
+    # shellcheck disable=SC2016 # awk's fields, not the shell's
     command -v "$awk" >/dev/null && add_command "$awk" "$awk" '{print $1+$2; exit}'
   done
   command -v python3 >/dev/null && add_command python3 python3 -c \
@@ -141,14 +153,13 @@ for input in $inputs; do
   read -r read_kib _ < <(peak_kib "$floor_read" <"$file")
 
   # The floor, the read-only floor and each command, from the file, then the
-  # same through a pipe. A program under test must succeed; a peer may fail
-  # on what it does not read (white space beyond ASCII).
+  # same through a pipe.
   timed=()
   quoted=$(printf %q "$file")
   for command in "$floor" "$floor_read" "${commands[@]}"; do timed+=("$command< $quoted"); done
   for command in "$floor" "$floor_read" "${commands[@]}"; do timed+=("cat $quoted | $command"); done
   hyperfine --style none --warmup "$warmup" --runs "$runs" --export-csv "$work/times.csv" \
-    $([ "${#commands[@]}" -gt "$programs" ] && echo --ignore-failure) "${timed[@]}" >"$work/hyperfine.log" 2>&1 ||
+    "${lenient[@]}" "${timed[@]}" >"$work/hyperfine.log" 2>&1 ||
     { cat "$work/hyperfine.log" >&2; exit 1; }
   # The median and the fastest run of each, in that order.
   mapfile -t times < <(awk -F, 'NR > 1 { print $4, $7 }' "$work/times.csv")
