@@ -8,7 +8,7 @@
 #
 # Environment: SUM64_BENCH_SIZE (bytes of each large line, default
 # 100000000), SUM64_BENCH_ROUNDS (runs of each build on each input, default
-# 9), SUM64_BENCH_INPUTS (default "long mixed short wide small"),
+# 9), SUM64_BENCH_INPUTS (default "mixed wide 19-digit one-digit small"),
 # SUM64_BENCH_FROM (default "file pipe").
 set -euo pipefail
 
@@ -20,7 +20,7 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 size=${SUM64_BENCH_SIZE:-100000000}
 rounds=${SUM64_BENCH_ROUNDS:-9}
-inputs=${SUM64_BENCH_INPUTS:-long mixed short wide small}
+inputs=${SUM64_BENCH_INPUTS:-mixed wide 19-digit one-digit small}
 froms=${SUM64_BENCH_FROM:-file pipe}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -59,7 +59,7 @@ for _ in $(seq "$rounds"); do
   done
 done >"$work/runs"
 
-printf '%-6s %-5s %-12s %9s %9s %7s %7s %9s %7s\n' input from build median_s lowest_s user_s sys_s peak_MiB faults
+printf '%-9s %-5s %-12s %9s %9s %7s %7s %9s %7s\n' input from build median_s lowest_s user_s sys_s peak_MiB faults
 for input in $inputs; do
   for from in $froms; do
     for label in "${labels[@]}"; do
@@ -71,7 +71,7 @@ for input in $inputs; do
         "$work/runs")
       awk -v i="$input" -v f="$from" -v l="$label" -v m="$(median 4)" -v low="$lowest" -v u="$(median 5)" \
         -v y="$(median 6)" -v p="$peak" -v n="$(median 8)" \
-        'BEGIN { printf "%-6s %-5s %-12s %9.4f %9.4f %7.3f %7.3f %9.1f %7d\n", i, f, l, m, low, u, y, p / 1024, n }'
+        'BEGIN { printf "%-9s %-5s %-12s %9.4f %9.4f %7.3f %7.3f %9.1f %7d\n", i, f, l, m, low, u, y, p / 1024, n }'
     done
   done
 done

@@ -1,7 +1,7 @@
 // Writes one generated input line to standard output and its number of
 // tokens to standard error, for the whole-process benchmark.
 //
-//   generate_input long|mixed|short|wide SIZE
+//   generate_input mixed|wide|19-digit|one-digit SIZE
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     const auto kind = argc == 3 ? sum64::bench::line_kind_named(argv[1]) : std::nullopt;
     if (!kind) {
-        std::fputs("usage: generate_input long|mixed|short|wide SIZE\n", stderr);
+        std::fputs("usage: generate_input mixed|wide|19-digit|one-digit SIZE\n", stderr);
         return 2;
     }
     const auto line = sum64::bench::generate_line(*kind, std::strtoull(argv[2], nullptr, 10));

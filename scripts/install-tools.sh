@@ -12,7 +12,8 @@ packages=(
   groff-base man-db mandoc unzip        # the checks of the manual page and the packages
   lintian file git                      # the Debian package's check, its debug package, its dates
   dpkg-dev debhelper autopkgtest faketime  # the Debian source package, its tests, its builds' clocks
-  ninja-build valgrind mawk gawk python3  # bench/README.md: its build, instruction counts and peers
+  ninja-build valgrind mawk gawk python3  # bench/README.md: its build, instruction counts and peers,
+  hyperfine time                        # wall time side by side, peak memory
   g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu  # the cross builds for other machines,
   googletest qemu-user                  # their GoogleTest from its sources, run under user-mode emulation
 )
