@@ -158,17 +158,55 @@ struct TokenEdges {
     edges.stops = edges.starts << 1;
 }
 
+// Whether the byte is ASCII white space: tab to carriage return, space.
+inline bool is_ascii_white(char byte) noexcept {
+    return byte == ' ' || static_cast<unsigned char>(byte - '\t') <= '\r' - '\t';
+}
+
+// Lists of one-digit tokens one white-space byte apart, a whole block at
+// once: its tokens are every second byte, from the first or from the
+// second, and each is a digit. A token in the block's last byte ends there
+// when the line does or the next byte is ASCII white space; the next block
+// then starts after white space. Only for a block whose every token starts
+// in it and has one byte there. False, with nothing taken, for every other
+// block; the way token by token then finds what is wrong.
+[[gnu::always_inline]] inline bool take_one_digit_block(LineWalk& walk, std::uint64_t white, TokenEdges& edges,
+                                                        ValueRoom& room) noexcept {
+    constexpr std::uint64_t even_bytes = 0x5555555555555555;
+    const std::uint64_t tokens = ~white;
+    if (tokens != even_bytes && tokens != even_bytes << 1) return false;
+    // A shorter last block counts its missing bytes as white space.
+    const std::ptrdiff_t left = walk.end - walk.block;
+    if (left < static_cast<std::ptrdiff_t>(bytes_per_block)) return false;
+    if (tokens == even_bytes) {
+        if (!one_digit_values<0>(walk.block, room.next)) return false;
+    } else {
+        if (left > static_cast<std::ptrdiff_t>(bytes_per_block) && !is_ascii_white(walk.block[bytes_per_block])) {
+            return false;
+        }
+        if (!one_digit_values<1>(walk.block, room.next)) return false;
+        walk.last_was_token = 0;
+    }
+    room.next += bytes_per_block / 2;
+    edges = {0, 0};
+    return true;
+}
+
 // The tokens that end in the block; false when one does not convert.
 template <bool near_start>
 [[gnu::always_inline]] inline bool walk_block(LineWalk& walk, ValueRoom& room, Numbers& numbers) {
     const char* const block = walk.block;
-    TokenEdges edges = token_edges(white_space_bits(block, walk.end, walk.carried), walk.last_was_token);
+    const std::uint64_t white = white_space_bits(block, walk.end, walk.carried);
+    TokenEdges edges = token_edges(white, walk.last_was_token);
     if (walk.open != nullptr && edges.stops != 0) {
         if (!take_token<near_start>(walk, room, walk.open, block + lowest_bit(edges.stops))) return false;
         edges.stops &= edges.stops - 1;
         walk.open = nullptr;
     }
-    take_one_digit_tokens(block, edges, room);
+    // Blocks of one-digit tokens alone, of which most lines have none.
+    if (~white == edges.starts && !take_one_digit_block(walk, white, edges, room)) {
+        take_one_digit_tokens(block, edges, room);
+    }
     for (; edges.stops != 0; edges.stops &= edges.stops - 1, edges.starts &= edges.starts - 1) {
         if (!take_token<near_start>(walk, room, block + lowest_bit(edges.starts), block + lowest_bit(edges.stops))) {
             return false;

@@ -81,6 +81,8 @@ struct DigitLanes {
     __m256i hundred_one;  // 100, 1 in every pair of words
     __m256i ten_thousand_one;
     __m256i hundred_million;  // 10^8 in every 64-bit lane
+    __m256i low_byte_quads;   // 0xFF in every 64-bit lane
+    __m256i zero_quads;       // "0" in every 64-bit lane
 };
 inline DigitLanes digit_lanes = {
     {0x3030303030303030, 0x3030303030303030, 0x3030303030303030, 0x3030303030303030},
@@ -89,6 +91,8 @@ inline DigitLanes digit_lanes = {
     {0x0001006400010064, 0x0001006400010064, 0x0001006400010064, 0x0001006400010064},
     {0x0001271000012710, 0x0001271000012710, 0x0001271000012710, 0x0001271000012710},
     {100000000, 100000000, 100000000, 100000000},
+    {0xFF, 0xFF, 0xFF, 0xFF},
+    {0x30, 0x30, 0x30, 0x30},
 };
 
 // The value of the last `count` bytes, 0 to 19, of the 32 that end at `end`
@@ -117,6 +121,33 @@ inline bool digits_value(const char* end, std::size_t count, std::uint64_t& valu
     const auto last = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(halves, 1)));
     value = head * (digit_words::powers_of_ten[8] * digit_words::powers_of_ten[8]) + last;
     return not_digits == 0;
+}
+
+// As in text/lanes/bytes16.hpp: the block's bytes tested at once, every
+// byte "0".."9" less "0" is 0..9 and every other one leaves the top bit set
+// when 0x76 is added; then four tokens at a time, each 16-bit word of digit
+// and white space widened to 64 bits, its digit kept and less "0".
+template <unsigned phase>
+inline bool one_digit_values(const char* block, std::int64_t* into) noexcept {
+    const DigitLanes& lanes = digit_lanes;
+    const auto bytes = [&](unsigned half) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * half));
+    };
+    const auto not_digits = [&](__m256i lanes_of_bytes) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_adds_epu8(_mm256_xor_si256(lanes_of_bytes, lanes.zero_digits), lanes.above_nine)));
+    };
+    // The digits stand in the even bytes for phase 0, in the odd for 1.
+    constexpr std::uint64_t token_bytes = std::uint64_t{0x5555555555555555} << phase;
+    const std::uint64_t faults = (not_digits(bytes(0)) | std::uint64_t{not_digits(bytes(1))} << 32) & token_bytes;
+#pragma GCC unroll 8
+    for (unsigned part = 0; part < 8; ++part) {
+        const __m256i words =
+            _mm256_cvtepu16_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + 8 * part)));
+        const __m256i digits = phase == 0 ? _mm256_and_si256(words, lanes.low_byte_quads) : _mm256_srli_epi64(words, 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + 4 * part), _mm256_sub_epi64(digits, lanes.zero_quads));
+    }
+    return faults == 0;
 }
 
 }  // namespace sum64::lanes32
