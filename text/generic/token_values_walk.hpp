@@ -167,13 +167,12 @@ inline bool is_ascii_white(char byte) noexcept {
 // once: its tokens are every second byte, from the first or from the
 // second, and each is a digit. A token in the block's last byte ends there
 // when the line does or the next byte is ASCII white space; the next block
-// then starts after white space. Only for a block whose every token starts
-// in it and has one byte there. False, with nothing taken, for every other
+// then starts after white space. Only for a block whose every token byte
+// starts a token. False, with nothing taken, for every other
 // block; the way token by token then finds what is wrong.
-[[gnu::always_inline]] inline bool take_one_digit_block(LineWalk& walk, std::uint64_t white, TokenEdges& edges,
-                                                        ValueRoom& room) noexcept {
+[[gnu::always_inline]] inline bool take_one_digit_block(LineWalk& walk, TokenEdges& edges, ValueRoom& room) noexcept {
     constexpr std::uint64_t even_bytes = 0x5555555555555555;
-    const std::uint64_t tokens = ~white;
+    const std::uint64_t tokens = edges.starts;
     if (tokens != even_bytes && tokens != even_bytes << 1) return false;
     // A shorter last block counts its missing bytes as white space.
     const std::ptrdiff_t left = walk.end - walk.block;
@@ -198,13 +197,15 @@ template <bool near_start>
     const char* const block = walk.block;
     const std::uint64_t white = white_space_bits(block, walk.end, walk.carried);
     TokenEdges edges = token_edges(white, walk.last_was_token);
+    // Blocks of one-digit tokens alone, of which most lines have none: each
+    // token byte starts a token.
+    const bool one_byte_tokens = ~white == edges.starts;
     if (walk.open != nullptr && edges.stops != 0) {
         if (!take_token<near_start>(walk, room, walk.open, block + lowest_bit(edges.stops))) return false;
         edges.stops &= edges.stops - 1;
         walk.open = nullptr;
     }
-    // Blocks of one-digit tokens alone, of which most lines have none.
-    if (~white == edges.starts && !take_one_digit_block(walk, white, edges, room)) {
+    if (one_byte_tokens && !take_one_digit_block(walk, edges, room)) {
         take_one_digit_tokens(block, edges, room);
     }
     for (; edges.stops != 0; edges.stops &= edges.stops - 1, edges.starts &= edges.starts - 1) {
