@@ -67,9 +67,9 @@ template <bool near_start>
 // block's values are staged and appended together, so that growth happens
 // at the same counts as with one append per token.
 struct ValueRoom {
-    std::int64_t* const staged;  // room for one block's values, the walk's own
-    std::int64_t* first;         // the first value not yet in the numbers
-    std::int64_t* next;          // where the next value goes
+    std::int64_t* staged;  // room for one block's values, the walk's own
+    std::int64_t* first;   // the first value not yet in the numbers
+    std::int64_t* next;    // where the next value goes
     std::int64_t* end;
 };
 
@@ -78,7 +78,9 @@ inline ValueRoom staged_room(std::int64_t* staged) noexcept {
 }
 
 // The values written so far into the numbers, and room for the next ones.
-inline void keep_values(ValueRoom& room, Numbers& numbers) {
+// The room goes in and out by value: were its address to leave the walk,
+// its pointers would live in memory rather than in registers.
+[[nodiscard]] inline ValueRoom kept_values(ValueRoom room, Numbers& numbers) {
     if (room.first == room.staged) {
         numbers.append(std::span(room.first, room.next));
     } else {
@@ -94,6 +96,7 @@ inline void keep_values(ValueRoom& room, Numbers& numbers) {
         room.end = room.staged + bytes_per_block;
     }
     room.next = room.first;
+    return room;
 }
 
 // Where the walk stands: tokens are taken where they end, block by block.
@@ -213,7 +216,7 @@ template <bool near_start>
             return false;
         }
     }
-    if (room.end - room.next < static_cast<std::ptrdiff_t>(bytes_per_block)) keep_values(room, numbers);
+    if (room.end - room.next < static_cast<std::ptrdiff_t>(bytes_per_block)) room = kept_values(room, numbers);
     if (edges.starts != 0) walk.open = block + lowest_bit(edges.starts);
     walk.block += bytes_per_block;
     return true;
@@ -234,7 +237,7 @@ template <bool near_start>
     while (converted && walk.block < walk.end) converted = walk_block<false>(walk, room, numbers);
     // A token that runs to the line's end, where a block ends too.
     if (converted && walk.open != nullptr) converted = take_token<true>(walk, room, walk.open, walk.end);
-    keep_values(room, numbers);
+    room = kept_values(room, numbers);
     if (!converted) return std::unexpected(walk.failure);
     return {};
 }
