@@ -20,8 +20,8 @@ inline std::size_t lowest_bit(std::uint64_t bits) noexcept {
     if constexpr (sizeof(std::size_t) < sizeof(std::uint64_t)) {
         const auto low = static_cast<std::uint32_t>(bits);
         const auto high = static_cast<std::uint32_t>(bits >> 32);
-        const int low_count = std::countr_zero(low);
-        return static_cast<std::size_t>(low_count + (low == 0 ? std::countr_zero(high) : 0));
+        const int count = std::countr_zero(low) + (low == 0 ? std::countr_zero(high) : 0);
+        return static_cast<std::size_t>(count);
     }
     return static_cast<unsigned>(__builtin_ctzll(bits));
 }
