@@ -137,6 +137,23 @@ TEST(TokenValues, EveryEdgeTokenAtEveryPlaceOfABlock) {
         }
     }
 }
+// Lists of one-digit tokens one byte apart, whose blocks the walk takes
+// whole: starting at an even or an odd byte, cut at every length, and with
+// one byte anywhere made a token character, a longer token, other white
+// space or a failing token.
+TEST(TokenValues, OneDigitListsWithOneChangeAnywhere) {
+    std::string digits;
+    for (std::size_t i = 0; i < 160; ++i) digits += std::string(1, static_cast<char>('0' + (i * 7) % 10)) + " ";
+    for (const std::string lead : {"", " ", "12 ", "\t"}) {
+        const std::string list = lead + digits;
+        for (std::size_t length = 0; length <= list.size(); ++length) expect_same(list.substr(0, length));
+        for (std::size_t at = 0; at < 270; ++at) {
+            for (const std::string change : {"x", "-", "+", "5", "\t", "\xC2\xA0", "\xE3\x80\x80", "99", "/", ":"}) {
+                expect_same(std::string(list).replace(at, 1, change));
+            }
+        }
+    }
+}
 #ifndef __clang__
 #pragma GCC diagnostic pop
 #endif

@@ -4,6 +4,7 @@
 // (text/generic/white_space_bits.hpp) shares.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,8 +13,18 @@ namespace sum64 {
 inline constexpr std::size_t bytes_per_block = 64;
 
 // The index of the lowest bit set; `bits` is never 0, so no case is made
-// for it.
-inline std::size_t lowest_bit(std::uint64_t bits) noexcept { return static_cast<unsigned>(__builtin_ctzll(bits)); }
+// for it. A machine of 32-bit words counts a 64-bit word by a call to the
+// compiler's library, for every token: there the two halves are counted in
+// line, the high one in every case, so that no branch guesses which.
+inline std::size_t lowest_bit(std::uint64_t bits) noexcept {
+    if constexpr (sizeof(std::size_t) < sizeof(std::uint64_t)) {
+        const auto low = static_cast<std::uint32_t>(bits);
+        const auto high = static_cast<std::uint32_t>(bits >> 32);
+        const int count = std::countr_zero(low) + (low == 0 ? std::countr_zero(high) : 0);
+        return static_cast<std::size_t>(count);
+    }
+    return static_cast<unsigned>(__builtin_ctzll(bits));
+}
 
 // The block's every byte is tried as the first of each wide white space at once,
 // which needs the two bytes after the block as well.

@@ -27,6 +27,18 @@ std::string bits_of(const TextForm& form, const std::string& line) {
     return bits;
 }
 
+// The lowest bit at every place, alone and below higher bits in either
+// half: machines of 32-bit words count the halves apart.
+TEST(LowestBit, EveryPlaceBelowEveryHigherBit) {
+    for (unsigned low = 0; low < 64; ++low) {
+        for (unsigned high = low; high < 64; ++high) {
+            const std::uint64_t bits = (std::uint64_t{1} << low) | (std::uint64_t{1} << high);
+            ASSERT_EQ(lowest_bit(bits), low) << "bits " << low << " and " << high;
+        }
+    }
+    EXPECT_EQ(lowest_bit(~std::uint64_t{0}), 0U);
+}
+
 // Every ASCII byte at every place of a block of ASCII bytes, which takes
 // the ASCII test alone, and of the last, shorter block.
 TEST(WhiteSpaceBits, EveryAsciiByteAtEveryPlace) {

@@ -67,9 +67,9 @@ template <bool near_start>
 // block's values are staged and appended together, so that growth happens
 // at the same counts as with one append per token.
 struct ValueRoom {
-    std::int64_t* const staged;  // room for one block's values, the walk's own
-    std::int64_t* first;         // the first value not yet in the numbers
-    std::int64_t* next;          // where the next value goes
+    std::int64_t* staged;  // room for one block's values, the walk's own
+    std::int64_t* first;   // the first value not yet in the numbers
+    std::int64_t* next;    // where the next value goes
     std::int64_t* end;
 };
 
@@ -78,7 +78,9 @@ inline ValueRoom staged_room(std::int64_t* staged) noexcept {
 }
 
 // The values written so far into the numbers, and room for the next ones.
-inline void keep_values(ValueRoom& room, Numbers& numbers) {
+// The room goes in and out by value: were its address to leave the walk,
+// its pointers would live in memory rather than in registers.
+[[nodiscard]] inline ValueRoom kept_values(ValueRoom room, Numbers& numbers) {
     if (room.first == room.staged) {
         numbers.append(std::span(room.first, room.next));
     } else {
@@ -94,6 +96,7 @@ inline void keep_values(ValueRoom& room, Numbers& numbers) {
         room.end = room.staged + bytes_per_block;
     }
     room.next = room.first;
+    return room;
 }
 
 // Where the walk stands: tokens are taken where they end, block by block.
@@ -158,23 +161,62 @@ struct TokenEdges {
     edges.stops = edges.starts << 1;
 }
 
+// Whether the byte is ASCII white space: tab to carriage return, space.
+inline bool is_ascii_white(char byte) noexcept {
+    return byte == ' ' || static_cast<unsigned char>(byte - '\t') <= '\r' - '\t';
+}
+
+// Lists of one-digit tokens one white-space byte apart, a whole block at
+// once: its tokens are every second byte, from the first or from the
+// second, and each is a digit. A token in the block's last byte ends there
+// when the line does or the next byte is ASCII white space; the next block
+// then starts after white space. Only for a block whose every token byte
+// starts a token. False, with nothing taken, for every other
+// block; the way token by token then finds what is wrong.
+[[gnu::always_inline]] inline bool take_one_digit_block(LineWalk& walk, TokenEdges& edges, ValueRoom& room) noexcept {
+    constexpr std::uint64_t even_bytes = 0x5555555555555555;
+    const std::uint64_t tokens = edges.starts;
+    if (tokens != even_bytes && tokens != even_bytes << 1) return false;
+    // A shorter last block counts its missing bytes as white space.
+    const std::ptrdiff_t left = walk.end - walk.block;
+    if (left < static_cast<std::ptrdiff_t>(bytes_per_block)) return false;
+    if (tokens == even_bytes) {
+        if (!one_digit_values<0>(walk.block, room.next)) return false;
+    } else {
+        if (left > static_cast<std::ptrdiff_t>(bytes_per_block) && !is_ascii_white(walk.block[bytes_per_block])) {
+            return false;
+        }
+        if (!one_digit_values<1>(walk.block, room.next)) return false;
+        walk.last_was_token = 0;
+    }
+    room.next += bytes_per_block / 2;
+    edges = {0, 0};
+    return true;
+}
+
 // The tokens that end in the block; false when one does not convert.
 template <bool near_start>
 [[gnu::always_inline]] inline bool walk_block(LineWalk& walk, ValueRoom& room, Numbers& numbers) {
     const char* const block = walk.block;
-    TokenEdges edges = token_edges(white_space_bits(block, walk.end, walk.carried), walk.last_was_token);
+    const std::uint64_t white = white_space_bits(block, walk.end, walk.carried);
+    TokenEdges edges = token_edges(white, walk.last_was_token);
+    // Blocks of one-digit tokens alone, of which most lines have none: each
+    // token byte starts a token.
+    const bool one_byte_tokens = ~white == edges.starts;
     if (walk.open != nullptr && edges.stops != 0) {
         if (!take_token<near_start>(walk, room, walk.open, block + lowest_bit(edges.stops))) return false;
         edges.stops &= edges.stops - 1;
         walk.open = nullptr;
     }
-    take_one_digit_tokens(block, edges, room);
+    if (one_byte_tokens && !take_one_digit_block(walk, edges, room)) {
+        take_one_digit_tokens(block, edges, room);
+    }
     for (; edges.stops != 0; edges.stops &= edges.stops - 1, edges.starts &= edges.starts - 1) {
         if (!take_token<near_start>(walk, room, block + lowest_bit(edges.starts), block + lowest_bit(edges.stops))) {
             return false;
         }
     }
-    if (room.end - room.next < static_cast<std::ptrdiff_t>(bytes_per_block)) keep_values(room, numbers);
+    if (room.end - room.next < static_cast<std::ptrdiff_t>(bytes_per_block)) room = kept_values(room, numbers);
     if (edges.starts != 0) walk.open = block + lowest_bit(edges.starts);
     walk.block += bytes_per_block;
     return true;
@@ -195,7 +237,7 @@ template <bool near_start>
     while (converted && walk.block < walk.end) converted = walk_block<false>(walk, room, numbers);
     // A token that runs to the line's end, where a block ends too.
     if (converted && walk.open != nullptr) converted = take_token<true>(walk, room, walk.open, walk.end);
-    keep_values(room, numbers);
+    room = kept_values(room, numbers);
     if (!converted) return std::unexpected(walk.failure);
     return {};
 }

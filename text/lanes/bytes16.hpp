@@ -74,4 +74,19 @@ inline constexpr std::size_t digits_at_once = 16;
     return digit_words::trailing_digits_value_portably(end, count, value);
 }
 
+// Lists of one-digit tokens one white-space byte apart: the values of the 32
+// bytes at every second place of the 64 from `block`, from the first
+// (`phase` 0) or the second (1), into `into`; false when one of them is not
+// a digit, and `into` then holds nothing of use.
+template <unsigned phase>
+[[gnu::always_inline]] inline bool one_digit_values(const char* block, std::int64_t* into) noexcept {
+    unsigned above_nine = 0;
+    for (unsigned i = 0; i < 32; ++i) {
+        const unsigned digit = static_cast<unsigned char>(block[2 * i + phase]) - unsigned{'0'};
+        above_nine |= static_cast<unsigned>(digit > 9);
+        into[i] = digit;
+    }
+    return above_nine == 0;
+}
+
 }  // namespace sum64::lanes16

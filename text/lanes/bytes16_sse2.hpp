@@ -65,11 +65,14 @@ struct DigitLanes {
     __m128i hundred_one;  // 100, 1 in every pair of words
     __m128i ten_thousand_one;
     __m128i hundred_million;  // 10^8 in every 64-bit lane
+    __m128i zero_words;       // "0" in every 16-bit word
+    __m128i nine_words;       // 9 in every 16-bit word
 };
 inline DigitLanes digit_lanes = {
     {0x3030303030303030, 0x3030303030303030}, {0x7676767676767676, 0x7676767676767676},
     {0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF}, {0x0001006400010064, 0x0001006400010064},
     {0x0001271000012710, 0x0001271000012710}, {100000000, 100000000},
+    {0x0030003000300030, 0x0030003000300030}, {0x0009000900090009, 0x0009000900090009},
 };
 
 // The low 64 bits of the lanes, in a register where the machine has 64-bit
@@ -108,6 +111,31 @@ inline bool digits_value(const char* end, std::size_t count, std::uint64_t& valu
     const __m128i both = _mm_add_epi64(_mm_mul_epu32(octets, lanes.hundred_million), _mm_srli_epi64(octets, 32));
     value = low_word(both);
     return not_digits == 0;
+}
+
+// As in text/lanes/bytes16.hpp: eight tokens a lane, each digit in its
+// 16-bit word less "0", then widened to 64 bits; a digit is 0..9 as an
+// unsigned word, so one above 9 leaves a word when 9 is taken from it.
+template <unsigned phase>
+inline bool one_digit_values(const char* block, std::int64_t* into) noexcept {
+    const DigitLanes& lanes = digit_lanes;
+    const __m128i zero = _mm_setzero_si128();
+    __m128i above_nine = zero;
+#pragma GCC unroll 4
+    for (unsigned part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        const __m128i digits = phase == 0 ? _mm_and_si128(bytes, lanes.low_bytes) : _mm_srli_epi16(bytes, 8);
+        const __m128i values = _mm_sub_epi16(digits, lanes.zero_words);
+        above_nine = _mm_or_si128(above_nine, _mm_subs_epu16(values, lanes.nine_words));
+        const __m128i low = _mm_unpacklo_epi16(values, zero);
+        const __m128i high = _mm_unpackhi_epi16(values, zero);
+        __m128i* const out = reinterpret_cast<__m128i*>(into + 8 * part);
+        _mm_storeu_si128(out, _mm_unpacklo_epi32(low, zero));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(low, zero));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(high, zero));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(high, zero));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(above_nine, zero)) == 0xFFFF;
 }
 
 }  // namespace sum64::lanes16_sse2

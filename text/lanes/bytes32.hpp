@@ -81,6 +81,7 @@ struct DigitLanes {
     __m256i hundred_one;  // 100, 1 in every pair of words
     __m256i ten_thousand_one;
     __m256i hundred_million;  // 10^8 in every 64-bit lane
+    __m256i low_bytes;        // 0x00FF in every 16-bit word
 };
 inline DigitLanes digit_lanes = {
     {0x3030303030303030, 0x3030303030303030, 0x3030303030303030, 0x3030303030303030},
@@ -89,6 +90,7 @@ inline DigitLanes digit_lanes = {
     {0x0001006400010064, 0x0001006400010064, 0x0001006400010064, 0x0001006400010064},
     {0x0001271000012710, 0x0001271000012710, 0x0001271000012710, 0x0001271000012710},
     {100000000, 100000000, 100000000, 100000000},
+    {0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF},
 };
 
 // The value of the last `count` bytes, 0 to 19, of the 32 that end at `end`
@@ -117,6 +119,44 @@ inline bool digits_value(const char* end, std::size_t count, std::uint64_t& valu
     const auto last = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(halves, 1)));
     value = head * (digit_words::powers_of_ten[8] * digit_words::powers_of_ten[8]) + last;
     return not_digits == 0;
+}
+
+// As in text/lanes/bytes16.hpp: the block's bytes tested at once, every
+// byte "0".."9" less "0" is 0..9 and every other one leaves the top bit set
+// when 0x76 is added; then the digits of each 16-bit word of digit and
+// white space packed into 32 bytes and widened to 64 bits, four at a time.
+template <unsigned phase>
+inline bool one_digit_values(const char* block, std::int64_t* into) noexcept {
+    const DigitLanes& lanes = digit_lanes;
+    const auto values = [&](unsigned half) {
+        return _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * half)),
+                                lanes.zero_digits);
+    };
+    const auto not_digits = [&](__m256i lanes_of_values) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(lanes_of_values, lanes.above_nine)));
+    };
+    const auto digits = [&](__m256i lanes_of_values) {
+        return phase == 0 ? _mm256_and_si256(lanes_of_values, lanes.low_bytes) : _mm256_srli_epi16(lanes_of_values, 8);
+    };
+    const __m256i first = values(0);
+    const __m256i second = values(1);
+    // The digits stand in the even bytes for phase 0, in the odd for 1.
+    constexpr std::uint64_t token_bytes = std::uint64_t{0x5555555555555555} << phase;
+    const std::uint64_t faults = (not_digits(first) | std::uint64_t{not_digits(second)} << 32) & token_bytes;
+    // Packing works within each 16-byte half; the quarters go back in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(digits(first), digits(second)), 0xD8);
+    const __m128i halves[2] = {_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1)};
+    const auto store = [&](unsigned quarter, __m128i four) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + 4 * quarter), _mm256_cvtepu8_epi64(four));
+    };
+    // Each widening takes the lowest four bytes.
+    for (unsigned half = 0; half < 2; ++half) {
+        store(4 * half, halves[half]);
+        store(4 * half + 1, _mm_srli_si128(halves[half], 4));
+        store(4 * half + 2, _mm_srli_si128(halves[half], 8));
+        store(4 * half + 3, _mm_srli_si128(halves[half], 12));
+    }
+    return faults == 0;
 }
 
 }  // namespace sum64::lanes32
