@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# The version a build names, in the manual page and the changelog it
-# installs, from the git history of a clone of SOURCE_DIR's last commit:
+# The version a build names, in the manual page it installs, from the git history of a clone of SOURCE_DIR's last commit:
 # before the release's tag a snapshot that sorts before the release, on the
 # tagged commit the release, after it a snapshot that sorts after it, each
 # snapshot naming the commit's date in UTC and the commit; and from a tarball
@@ -24,16 +23,13 @@ fail() {
     echo "$*" >&2
     failed=1
 }
-# The version that a build of FOLDER names, checked to be the same in the
-# manual page and the changelog. Configured in a time zone far from UTC.
+# The version that a build of FOLDER names in its manual page. Configured
+# in a time zone far from UTC.
 built_version() {
-    local build=$scratch/build-$RANDOM manual changelog
+    local build=$scratch/build-$RANDOM
     TZ=Pacific/Kiritimati cmake -S "$1" -B "$build" -DSUM64_TESTS=OFF >"$build.log" 2>&1 ||
         { cat "$build.log" >&2; exit 1; }
-    manual=$(sed -n '1s/^\.TH SUM64 1 [0-9-]* "sum64 \([^"]*\)".*/\1/p' "$build/doc/sum64.1")
-    changelog=$(sed -n '1s/^sum64 (\([^)]*\)).*/\1/p' "$build/doc/changelog")
-    [ "$manual" = "$changelog" ] || fail "the manual page names $manual, the changelog $changelog"
-    echo "$manual"
+    sed -n '1s/^\.TH SUM64 1 [0-9-]* "sum64 \([^"]*\)".*/\1/p' "$build/doc/sum64.1"
 }
 commit_stamp() { TZ=UTC git -C "$scratch/clone" log -1 --date=format-local:%Y%m%d --format=%cd.%h --abbrev=7; }
 

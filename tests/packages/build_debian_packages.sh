@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the Debian packages of SOURCE_DIR as debian/ makes them, binary
+# only and without the tests, with the build profile pkg.sum64.static, as
+# the README's route for the static package does: from a copy of the files
+# git lists (committed or not, so that a change is tested before its
+# commit) in FOLDER/sum64, with VERSION named on top of its changelog
+# (scripts/debian-snapshot). The packages land in FOLDER; FOLDER/sum64 keeps
+# the build, whose program is the packaged one before it was stripped.
+# The other package tests read what it leaves and build nothing themselves.
+#
+#   tests/packages/build_debian_packages.sh SOURCE_DIR FOLDER VERSION
+# Skipped (77) without debhelper, or where SOURCE_DIR is not a git work tree.
+set -euo pipefail
+[ $# -eq 3 ] || { echo "usage: $0 SOURCE_DIR FOLDER VERSION" >&2; exit 2; }
+source "$(dirname "$0")/../support/required_tools.sh"
+require_git_tree "$1"
+require_tools dpkg-buildpackage dh
+source_dir=$(realpath "$1")
+folder=$(realpath -m "$2")
+version=$3
+
+rm -rf "$folder"
+mkdir -p "$folder/sum64"
+git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
+    (cd "$source_dir" && xargs -0 sh -c 'for f; do [ -e "$f" ] || [ -L "$f" ] && printf "%s\0" "$f"; done' sh) |
+    tar -C "$source_dir" --null --files-from=- -cf - | tar -C "$folder/sum64" -xf -
+"$folder/sum64/scripts/debian-snapshot" "$version" >/dev/null
+(cd "$folder/sum64" && DEB_BUILD_OPTIONS="nocheck parallel=${SUM64_JOBS:-$(nproc)}" \
+    dpkg-buildpackage --build=binary --no-sign --build-profiles=pkg.sum64.static,nocheck) >"$folder/build.log" 2>&1 ||
+    { tail -n 100 "$folder/build.log" >&2; echo "dpkg-buildpackage failed; its log: $folder/build.log" >&2; exit 1; }
+echo "built:" $(cd "$folder" && ls *.deb)
