@@ -12,7 +12,8 @@ packages=(
   groff-base man-db mandoc unzip        # the checks of the manual page and the packages
   lintian file git                      # the Debian package's check, its debug package, its dates
   dpkg-dev debhelper autopkgtest faketime  # the Debian source package, its tests, its builds' clocks,
-  reprotest diffoscope-minimal dpkg-repack  # its builds' variations and differences, the machine's packages kept
+  reprotest disorderfs fuse3 diffoscope-minimal  # its builds' variations (file order on FUSE), their differences,
+  dpkg-repack                           # and the machine's own packages kept aside meanwhile
   ninja-build valgrind mawk gawk python3  # bench/README.md: its build, instruction counts and peers
   g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu  # the cross builds for other machines,
   googletest qemu-user                  # their GoogleTest from its sources, run under user-mode emulation

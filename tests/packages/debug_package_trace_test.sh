@@ -10,6 +10,8 @@
 #   tests/packages/debug_package_trace_test.sh FOLDER
 # Exits with 77 (skipped) where no mount namespace can be made.
 set -euo pipefail
+# Tools' output is read as the C locale writes it, whatever the tester's.
+export LC_ALL=C
 [ $# -eq 1 ] || { echo "usage: $0 FOLDER" >&2; exit 2; }
 source "$(dirname "$0")/../support/required_tools.sh"
 require_tools dpkg-deb unshare
