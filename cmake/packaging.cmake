@@ -10,38 +10,38 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print the exact sum of the first two inte
 # The licence's copyright line, for the texts that repeat it.
 file(STRINGS "${CMAKE_SOURCE_DIR}/LICENSE" SUM64_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
 
-# Every time stamp in the zip is the last commit's, unless the builder sets
-# SOURCE_DATE_EPOCH, so that two builds of one commit give the same bytes.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(SUM64_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
-else()
-  execute_process(COMMAND git -C "${CMAKE_SOURCE_DIR}" log -1 --format=%ct
-    OUTPUT_VARIABLE SUM64_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE git_result ERROR_QUIET)
-  if(NOT git_result EQUAL 0)
-    set(SUM64_SOURCE_DATE_EPOCH "")
-    if(WIN32)
+if(WIN32)
+  # Every time stamp in the zip is the last commit's, unless the builder sets
+  # SOURCE_DATE_EPOCH, so that two builds of one commit give the same bytes.
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(SUM64_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+  else()
+    execute_process(COMMAND git -C "${CMAKE_SOURCE_DIR}" log -1 --format=%ct
+      OUTPUT_VARIABLE SUM64_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+      RESULT_VARIABLE git_result ERROR_QUIET)
+    if(NOT git_result EQUAL 0)
       message(WARNING "No SOURCE_DATE_EPOCH and no git history: the zip carries the time of the build")
+      set(SUM64_SOURCE_DATE_EPOCH "")
     endif()
+    # cmake/version.cmake configures the build again for a new commit.
   endif()
-  # cmake/version.cmake configures the build again for a new commit.
+  # cpack runs later, in an environment of its own. A zip's time stamps are
+  # DOS times, which hold the local time: the zip is made in UTC, whatever
+  # the builder's time zone.
+  set(cpack_environment "set(ENV{TZ} UTC0)\n")
+  if(SUM64_SOURCE_DATE_EPOCH)
+    string(APPEND cpack_environment
+      "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${SUM64_SOURCE_DATE_EPOCH})\nendif()\n")
+  endif()
+  file(WRITE "${CMAKE_BINARY_DIR}/CPackEnvironment.cmake" "${cpack_environment}")
+  set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackEnvironment.cmake")
+  # The zip's folder is mended before packing, by cmake/package_staging.cmake.
+  set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/package_staging.cmake")
 endif()
-# cpack runs later, in an environment of its own. A zip's time stamps are DOS
-# times, which hold the local time: the zip is made in UTC, whatever the
-# builder's time zone.
-set(cpack_environment "set(ENV{TZ} UTC0)\n")
-if(SUM64_SOURCE_DATE_EPOCH)
-  string(APPEND cpack_environment
-    "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${SUM64_SOURCE_DATE_EPOCH})\nendif()\n")
-endif()
-file(WRITE "${CMAKE_BINARY_DIR}/CPackEnvironment.cmake" "${cpack_environment}")
-set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackEnvironment.cmake")
 # Folders that an install makes are 0755 whatever the umask, as installed
-# files are 0644 or 0755: a user other than the builder reads them. The
-# zip's folder is mended before packing, by cmake/package_staging.cmake.
+# files are 0644 or 0755: a user other than the builder reads them.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/package_staging.cmake")
 
 if(WIN32)
   # The version resource and the manifest.

@@ -9,18 +9,21 @@
 # The other package tests read what it leaves and build nothing themselves.
 #
 #   tests/packages/build_debian_packages.sh SOURCE_DIR FOLDER VERSION
-# Skipped (77) without debhelper, or where SOURCE_DIR is not a git work tree.
+# Skipped (77) without debhelper, or where SOURCE_DIR is not a git work tree;
+# FOLDER/skipped then says why.
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 SOURCE_DIR FOLDER VERSION" >&2; exit 2; }
 source "$(dirname "$0")/../support/required_tools.sh"
-require_git_tree "$1"
-require_tools dpkg-buildpackage dh
-source_dir=$(realpath "$1")
 folder=$(realpath -m "$2")
 version=$3
-
 rm -rf "$folder"
 mkdir -p "$folder/sum64"
+# The tests that read the packages skip with the same reason.
+if ! reason=$( (require_git_tree "$1" && require_tools dpkg-buildpackage dh) 2>&1); then
+    echo "$reason" | tee "$folder/skipped" >&2
+    exit 77
+fi
+source_dir=$(realpath "$1")
 git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
     (cd "$source_dir" && xargs -0 sh -c 'for f; do [ -e "$f" ] || [ -L "$f" ] && printf "%s\0" "$f"; done' sh) |
     tar -C "$source_dir" --null --files-from=- -cf - | tar -C "$folder/sum64" -xf -

@@ -16,6 +16,8 @@ require_tools lintian dpkg-deb readelf
 # Tools' output is read as the C locale writes it, whatever the tester's.
 export LC_ALL=C
 folder=$(realpath "$1")
+# Where build_debian_packages.sh was skipped, so is this.
+[ ! -f "$folder/skipped" ] || { cat "$folder/skipped" >&2; exit 77; }
 version=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -16,6 +16,8 @@ export LC_ALL=C
 source "$(dirname "$0")/../support/required_tools.sh"
 require_tools dpkg-deb unshare
 folder=$(realpath "$1")
+# Where build_debian_packages.sh was skipped, so is this.
+[ ! -f "$folder/skipped" ] || { cat "$folder/skipped" >&2; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
