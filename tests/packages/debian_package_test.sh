@@ -5,12 +5,14 @@
 # debhelper's debug package with the program's debug information where the
 # system looks for it by build ID. lintian finds nothing to warn about in
 # either, both install into an empty root and leave nothing behind when
-# removed, and the unpacked program sums 3 and 4.
+# removed, and the unpacked program sums 3 and 4, under the EMULATOR of a
+# cross build. ARCHITECTURE, the Debian architecture the packages are for,
+# is this machine's by default.
 #
-#   tests/packages/debian_package_test.sh FOLDER VERSION
+#   tests/packages/debian_package_test.sh FOLDER VERSION [ARCHITECTURE [EMULATOR...]]
 # Skipped where lintian is missing.
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: $0 FOLDER VERSION" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: $0 FOLDER VERSION [ARCHITECTURE [EMULATOR...]]" >&2; exit 2; }
 source "$(dirname "$0")/../support/required_tools.sh"
 require_tools lintian dpkg-deb readelf
 # Tools' output is read as the C locale writes it, whatever the tester's.
@@ -19,6 +21,10 @@ folder=$(realpath "$1")
 # Where build_debian_packages.sh was skipped, so is this.
 [ ! -f "$folder/skipped" ] || { cat "$folder/skipped" >&2; exit 77; }
 version=$2
+architecture=${3:-$(dpkg --print-architecture)}
+run_on_target=("${@:4}")
+# The compiler that built them, whose archives the program holds.
+compiler=$(dpkg-architecture --host-arch "$architecture" --query DEB_HOST_GNU_TYPE 2>/dev/null)-g++
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -49,13 +55,12 @@ section_names() { readelf --wide --section-headers "$1" | sed -n 's/^ *\[ *[0-9]
 # The source package, with its version, that holds the compiler's or the C library's ARCHIVE.
 archive_source() {
     local owner
-    owner=$(dpkg-query --search "$(realpath "$(g++ -print-file-name="$1")")" | sed 's/: .*//')
+    owner=$(dpkg-query --search "$(realpath "$("$compiler" -print-file-name="$1")")" | sed 's/: .*//')
     dpkg-query --show --showformat='${source:Package} (= ${source:Version})' "$owner"
 }
 
 debian_version=$(dpkg-parsechangelog --file "$folder/sum64/debian/changelog" --show-field Version)
 [ "${debian_version%-*}" = "$version" ] || fail "debian/changelog names $debian_version, the build $version"
-architecture=$(dpkg --print-architecture)
 package=$folder/sum64_${debian_version}_$architecture.deb
 debug_package=$folder/sum64-dbgsym_${debian_version}_$architecture.deb
 for file in "$package" "$debug_package"; do
@@ -113,6 +118,12 @@ grep -qF 'Redistributions in binary form must reproduce the above copyright' "$c
 # holds them, compressed, under the program's build ID, and the program
 # links to that file.
 program=$scratch/root/usr/bin/sum64
+# The machine named in the program's ELF header is the architecture's.
+machine=$(readelf --file-header "$program" | sed -n 's/^ *Machine: *//p')
+case $architecture:$machine in
+    amd64:*X86-64 | arm64:AArch64 | s390x:*S/390 | i386:*80386) ;;
+    *) fail "the $architecture package holds a program for the machine '$machine'" ;;
+esac
 sections=$(section_names "$program")
 grep -qx '.debug_info' <<<"$sections" && fail "the packaged program holds debug information"
 grep -qx '.symtab' <<<"$sections" && fail "the packaged program holds a symbol table"
@@ -136,7 +147,9 @@ fi
 install_root=$scratch/installed
 mkdir -p "$install_root/var/lib/dpkg/updates" "$install_root/var/lib/dpkg/info"
 touch "$install_root/var/lib/dpkg/status"
-in_root() { dpkg --root="$install_root" --log=/dev/null --force-not-root --force-script-chrootless "$@" >"$scratch/dpkg.log" 2>&1 ||
+# The root's dpkg is this machine's, which takes another architecture's packages when told.
+in_root() { dpkg --root="$install_root" --log=/dev/null --force-not-root --force-script-chrootless --force-architecture \
+    "$@" >"$scratch/dpkg.log" 2>&1 ||
     fail "dpkg $*:"$'\n'"$(cat "$scratch/dpkg.log")"; }
 in_root --install "$package" "$debug_package"
 expect_files "$install_root" usr/bin/sum64 "usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug"
@@ -146,7 +159,7 @@ left=$(cd "$install_root" && find . -mindepth 1 -not -path './var' -not -path '.
 [ -z "$left" ] || fail "removing the packages leaves:"$'\n'"$left"
 
 # Standard output and error together, then the status.
-outcome=$(printf '3 4\n' | "$program" 2>&1; echo "status $?")
+outcome=$(printf '3 4\n' | "${run_on_target[@]}" "$program" 2>&1; echo "status $?")
 [ "$outcome" = $'7\nstatus 0' ] || fail "the unpacked program printed: $outcome"
 
 [ $failed -eq 0 ] && echo "debian packages: $(basename "$package") and $(basename "$debug_package") pass lintian, install, run and go"
