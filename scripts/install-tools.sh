@@ -11,7 +11,9 @@ packages=(
   clang-tidy-16 clang-format-16         # the checks and the layout of the sources
   groff-base man-db mandoc unzip        # the checks of the manual page and the packages
   lintian file git                      # the Debian package's check, its debug package, its dates
-  dpkg-dev debhelper autopkgtest faketime  # the Debian source package, its tests, its builds' clocks
+  dpkg-dev debhelper autopkgtest faketime  # the Debian source package, its tests, its builds' clocks,
+  reprotest disorderfs fuse3 diffoscope-minimal  # its builds' variations (file order on FUSE), their differences,
+  dpkg-repack                           # and the machine's own packages kept aside meanwhile
   ninja-build valgrind mawk gawk python3  # bench/README.md: its build, instruction counts and peers,
   hyperfine time                        # wall time side by side, peak memory
   g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu  # the cross builds for other machines,

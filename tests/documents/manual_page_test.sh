@@ -36,8 +36,12 @@ for device in ps utf8; do
     [ -z "$warnings" ] || fail "groff -T$device warns: $warnings"
 done
 warnings=$(mandoc -T lint "$manual" 2>&1) || fail "mandoc -T lint warns: $warnings"
+# man-db's sandbox of its filters refuses the system calls of a preloaded
+# library (libfaketime, which a reproducibility check's time variation
+# preloads, fails its semaphore and the filters end with 127): the page is
+# what is checked here, not the sandbox.
 for locale in C C.UTF-8; do
-    warnings=$(LC_ALL=$locale MANWIDTH=80 man --warnings=w -l "$manual" 2>&1 >/dev/null) ||
+    warnings=$(LC_ALL=$locale MANWIDTH=80 MAN_DISABLE_SECCOMP=1 man --warnings=w -l "$manual" 2>&1 >/dev/null) ||
         fail "man -l fails in the locale $locale"
     [ -z "$warnings" ] || fail "man -l warns in the locale $locale: $warnings"
 done

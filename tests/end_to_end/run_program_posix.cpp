@@ -79,9 +79,16 @@ int empty_file_open_for(int direction, int& read_back) {
 }
 
 std::vector<std::string> environment_for(const Launch& launch) {
+    // A preloaded library (libfaketime, which a reproducibility check's time
+    // variation preloads) may open a file before main, and would be given a
+    // standard descriptor that the case leaves closed.
+    const bool leaves_one_closed = launch.input_kind == Input::closed || launch.output_kind == Output::closed ||
+                                   launch.error_kind == Output::closed;
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "SUM64_STACK_TRACE=", 18) != 0) environment.emplace_back(*entry);
+        if (std::strncmp(*entry, "SUM64_STACK_TRACE=", 18) == 0) continue;
+        if (leaves_one_closed && std::strncmp(*entry, "LD_PRELOAD=", 11) == 0) continue;
+        environment.emplace_back(*entry);
     }
     environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
     return environment;

@@ -7,6 +7,8 @@
 #   tests/packages/baseline_instructions_test.sh PROGRAM OBJDUMP
 # Exits with 77 (skipped) where the disassembler is missing.
 set -euo pipefail
+# The disassembler's output is read as the C locale writes it.
+export LC_ALL=C
 [ $# -eq 2 ] || { echo "usage: $0 PROGRAM OBJDUMP" >&2; exit 2; }
 program=$1
 objdump=$2

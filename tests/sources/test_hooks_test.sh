@@ -5,6 +5,8 @@
 # it finds.
 # usage: test_hooks_test.sh NM PROGRAM TEST_SUPPORT_LIBRARY PRODUCT_LIBRARY
 set -euo pipefail
+# nm's output is read as the C locale writes it.
+export LC_ALL=C
 [ $# -eq 4 ] || { echo "usage: $0 NM PROGRAM TEST_SUPPORT_LIBRARY PRODUCT_LIBRARY" >&2; exit 2; }
 nm=$1 program=$2 support=$3 product=$4
 
