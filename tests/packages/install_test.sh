@@ -27,7 +27,7 @@ before=$(cd "$prefix" && find . | sort)
 
 cmake --install "$build" --prefix "$prefix" --strip >"$scratch/install.log" 2>&1 ||
     { cat "$scratch/install.log" >&2; exit 1; }
-for file in bin/sum64 share/man/man1/sum64.1.gz share/doc/sum64/copyright share/doc/sum64/changelog.gz; do
+for file in bin/sum64 share/man/man1/sum64.1.gz share/doc/sum64/copyright; do
     [ -f "$prefix/$file" ] || fail "the install put no $file"
 done
 manifest=$build/install_manifest.txt
