@@ -220,7 +220,8 @@ OwnedHandle start(const Launch& launch, HANDLE input, HANDLE output, HANDLE erro
     return OwnedHandle(process.hProcess);
 }
 
-constexpr std::int64_t fail_fast_status = 0xC0000409;  // STATUS_STACK_BUFFER_OVERRUN
+constexpr std::int64_t fail_fast_status = 0xC0000409;       // STATUS_STACK_BUFFER_OVERRUN
+constexpr std::int64_t stack_overflow_status = 0xC00000FD;  // STATUS_STACK_OVERFLOW
 
 }  // namespace
 
@@ -286,9 +287,7 @@ std::string native_path(const std::string& host_path) {
 
 bool ended_by_abort(const Outcome& outcome) { return outcome.status == fail_fast_status; }
 
-// Wine hands a parent 0 for the system's end of a stack overflow (Windows
-// 0xC00000FD); what holds on both is that it is no exit of the program's own.
-bool ended_by_stack_overflow(const Outcome& outcome) { return outcome.status != 101; }
+bool ended_by_stack_overflow(const Outcome& outcome) { return outcome.status == stack_overflow_status; }
 
 std::string how_it_ended(const Outcome& outcome) {
     char status[16];
