@@ -33,6 +33,7 @@
 namespace sum64 {
 namespace {
 
+using end_to_end::can_mount_over_the_debug_root;
 using end_to_end::CopiesOfTheProgram;
 using end_to_end::Input;
 using end_to_end::Launch;
@@ -56,20 +57,6 @@ enum class Place { beside, dot_debug, debug_root_folder, build_id };
 
 // A run that ends neither way within this bound has hung.
 constexpr const char* run_bound_seconds = "30";
-
-bool can_mount_over_the_debug_root() {
-    static const bool can =
-        fs::is_directory("/usr/lib/debug") && run_program({{"/usr/bin/env", "unshare", "--mount", "true"},
-                                                           "",
-                                                           Input::pipe,
-                                                           Output::pipe,
-                                                           Output::pipe,
-                                                           {},
-                                                           nullptr,
-                                                           false})
-                                                      .status == 0;
-    return can;
-}
 
 void write_file(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());

@@ -51,7 +51,7 @@ TEST_F(CopiesOfTheProgram, DebugFileByDebugLinkGivesTheSameTrace) {
         const std::string copy = stripped_copy("--strip-all", debug_file);
         for (const std::string setting : {"1", "full"}) {
             const Outcome original = run_with_trace(SUM64_PROGRAM, bad_token(), setting);
-            const Outcome stripped = run_with_trace(copy, bad_token(), setting);
+            const Outcome stripped = run_copy(copy, bad_token().input, setting);
             EXPECT_EQ(stripped.status, 101);
             EXPECT_EQ(stripped.errors, original.errors);
         }
@@ -64,8 +64,8 @@ TEST_F(CopiesOfTheProgram, DebugFileByDebugLinkGivesTheSameTrace) {
 TEST_F(CopiesOfTheProgram, DebugFileOfAnotherBuildIsNotRead) {
     const std::string copy = stripped_copy("--strip-all", "sum64.debug");
     tool({SUM64_OBJCOPY, "--remove-section=.note.gnu.build-id", folder_ + "/sum64.debug"});
-    const Outcome mismatched = run_with_trace(copy, bad_token(), "1");
-    const Outcome without = run_with_trace(stripped_copy("--strip-all"), bad_token(), "1");
+    const Outcome mismatched = run_copy(copy, bad_token().input, "1");
+    const Outcome without = run_copy(stripped_copy("--strip-all"), bad_token().input, "1");
     EXPECT_EQ(mismatched.errors, without.errors);
     EXPECT_EQ(without.errors.find(" - "), std::string::npos) << printable(without.errors);
 }
@@ -84,7 +84,7 @@ TEST_F(CopiesOfTheProgram, WithoutDebugInformationTheTraceSaysLess) {
         const std::string copy = stripped_copy(c.strip_option);
         for (const std::string setting : {"1", "full"}) {
             const Outcome original = run_with_trace(SUM64_PROGRAM, bad_token(), setting);
-            const Outcome stripped = run_with_trace(copy, bad_token(), setting);
+            const Outcome stripped = run_copy(copy, bad_token().input, setting);
             EXPECT_EQ(stripped.status, 101);
             const std::string header = original.errors.substr(0, original.errors.find("stack backtrace:\n"));
             EXPECT_TRUE(stripped.errors.starts_with(header)) << printable(stripped.errors);

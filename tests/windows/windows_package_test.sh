@@ -22,8 +22,15 @@ require_tools unzip wine
 wine_run=$(realpath "$(dirname "$0")/wine_run.sh")
 trap 'rm -rf "$scratch"' EXIT
 
-cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/package" >"$scratch/cpack.log" ||
-    { cat "$scratch/cpack.log" >&2; exit 1; }
+# The zip as cpack makes it, from the build's install, but without cpack's
+# first step, a build of everything: after a commit the build relinks
+# sum64.exe for the new version, while other tests run it. (The bytes are
+# those of a plain cpack run of a built tree.)
+{
+    cmake --install "$build" --prefix "$scratch/install" &&
+        cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/package" -D CPACK_INSTALL_CMAKE_PROJECTS= \
+            -D "CPACK_INSTALLED_DIRECTORIES=$scratch/install;."
+} >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log" >&2; exit 1; }
 archives=("$scratch"/package/*.zip)
 [ ${#archives[@]} -eq 1 ] && [ -f "${archives[0]}" ] || { echo "cpack made no single .zip" >&2; exit 1; }
 archive=${archives[0]}
