@@ -11,8 +11,9 @@
 # line of Wine's own channel for virtual memory, which every run here turns
 # on. Such a run, and only such a run, is run again, on the same standard
 # input: input that is not a terminal is read to its end first, and each run
-# reads it from a file. A run whose output is a terminal, as on a console, is
-# run once: what it writes cannot be read without taking the console from it.
+# reads it from a file; each such start is logged in PREFIX.start-failures.log.
+# A run whose output is a terminal, as on a console, is run once: what it
+# writes cannot be read without taking the console from it.
 # --no-input gives the program none (the NUL device), as for a test program
 # whose standard input, CTest's, is not its to read.
 #
@@ -105,7 +106,9 @@ for attempt in 1 2 3; do
         wine "$@" <"$scratch/in" >"$scratch/out" 2>"$scratch/err" || status=$?
     fi
     [ "$status" -eq 1 ] && [ ! -s "$scratch/out" ] && grep -qF "$start_failure" "$scratch/err" || break
-    echo "wine_run.sh: Wine's own start failed (attempt $attempt); running again" >&2
+    # Kept out of the program's standard error, which the tests compare;
+    # the log outlives the prefix.
+    echo "$(date -u +%FT%TZ) attempt $attempt: Wine's own start failed: $*" >>"$WINEPREFIX.start-failures.log"
 done
 cat "$scratch/out"
 cat "$scratch/err" >&2
