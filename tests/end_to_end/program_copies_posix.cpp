@@ -62,8 +62,8 @@ void CopiesOfTheProgram::tool(std::vector<std::string> command) {
     ASSERT_EQ(outcome.status, 0) << outcome.errors;
 }
 
-Outcome CopiesOfTheProgram::run_copy(const std::string& copy, const std::string& input,
-                                     const std::string& setting) const {
+Outcome CopiesOfTheProgram::run_isolated(const std::string& copy, const std::string& input,
+                                         const std::string& setting) const {
     const std::vector<std::string> environment{"SUM64_STACK_TRACE=" + setting};
     if (emulated || !can_mount_over_the_debug_root()) {
         return run_program({{copy}, input, Input::pipe, Output::pipe, Output::pipe, environment});

@@ -27,10 +27,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs a copy of the program on `input`, with SUM64_STACK_TRACE=setting,
+    // Runs the program or a copy on `input`, with SUM64_STACK_TRACE=setting,
     // with an empty folder as /usr/lib/debug where a run can have one (the
     // emulator's program is of another machine than any installed package).
-    Outcome run_copy(const std::string& copy, const std::string& input, const std::string& setting) const;
+    // The traces compared are all run so: the C library of a dynamic build
+    // takes its frames' names from the system's debug files too.
+    Outcome run_isolated(const std::string& copy, const std::string& input, const std::string& setting) const;
 
     // Runs a tool of the build host, which must succeed.
     static void tool(std::vector<std::string> command);
