@@ -14,7 +14,7 @@
 # reads it from a file; each such start is logged in PREFIX.start-failures.log.
 # A run whose output is a terminal, as on a console, is run once: what it
 # writes cannot be read without taking the console from it.
-# --no-input gives the program none (the NUL device), as for a test program
+# --no-input gives the program an empty standard input, as for a test program
 # whose standard input, CTest's, is not its to read.
 #
 # Without Wine, the test is skipped (tests/support/required_tools.sh).
