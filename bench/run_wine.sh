@@ -20,10 +20,12 @@ resident=$(realpath "$2")
 runs=${SUM64_BENCH_RUNS:-41}
 work=$(mktemp -d)
 
-# shellcheck source=../tests/windows/wine_session.sh
-. "$here/../tests/windows/wine_session.sh"
-start_wine_session "$work/prefix" "$resident"
-trap 'end_wine_session; rm -rf "$work"' EXIT
+# The tests' session of Wine, in a prefix of the benchmark's own; the
+# measured starts are Wine's alone, without the tests' runner around them.
+"$here/../tests/windows/wine_run.sh" --start "$work/prefix" "$resident"
+trap '"$here/../tests/windows/wine_run.sh" --end "$work/prefix"; rm -rf "$work"' EXIT
+export WINEPREFIX=$work/prefix WINEDEBUG=-all LANG=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
 
 ${CC:-cc} -O2 -o "$work/measure" "$here/measure.c"
 x86_64-w64-mingw32-gcc -O2 -static -o "$work/floor_line.exe" "$here/floor_line.c"

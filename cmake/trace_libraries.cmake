@@ -20,8 +20,12 @@ endfunction()
 sum64_compiler_file(support_library libsupc++.a)
 set(demangler_object "${CMAKE_BINARY_DIR}/compiler_objects/cp-demangle.o")
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/compiler_objects")
-execute_process(COMMAND ${CMAKE_AR} x "${support_library}" cp-demangle.o
-  WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/compiler_objects" COMMAND_ERROR_IS_FATAL ANY)
+# Taken out again only from a newer library: an object made anew by every
+# configure (as a new commit makes one) relinked the program, while tests ran it.
+if(NOT EXISTS "${demangler_object}" OR "${support_library}" IS_NEWER_THAN "${demangler_object}")
+  execute_process(COMMAND ${CMAKE_AR} x "${support_library}" cp-demangle.o
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/compiler_objects" COMMAND_ERROR_IS_FATAL ANY)
+endif()
 target_sources(sum64_core PRIVATE "${demangler_object}")
 
 if(NOT WIN32)

@@ -4,7 +4,8 @@
 # point's `SourcePosition::current()` and the column of that call's opening
 # parenthesis. Checked for every position that the README and the manual page
 # show and for every failure point that an input reaches, run with the real
-# program (by RUNNER, for a program of another system).
+# program (by RUNNER, for a program of another system; without the RUNNER,
+# or where it ends with the skip code 77, the test is skipped).
 #
 #   tests/documents/failure_positions_test.sh SOURCE_DIR PROGRAM [RUNNER...]
 set -euo pipefail
@@ -13,6 +14,8 @@ source_dir=$1
 program=$2
 shift 2
 source "$(dirname "$0")/../sources/layers.sh"
+source "$(dirname "$0")/../support/required_tools.sh"
+[ $# -eq 0 ] || require_tools "$1"
 read_layers "$source_dir"
 export LC_ALL=C.UTF-8
 
@@ -53,11 +56,10 @@ done
 # Input that reaches each failure point of the run, and text of sum/main.cpp
 # at or above the point's capture, the first after it.
 while IFS='|' read -r input anchor; do
-    for attempt in 1 2 3; do
-        errors=$(printf '%b' "$input" | "$@" "$program" 2>&1 >/dev/null || true)
-        # Under Wine, a start that Wine itself failed is run again, and only that.
-        [ -n "${SUM64_WINE_START_FAILURE:-}" ] && grep -qF "$SUM64_WINE_START_FAILURE" <<<"$errors" || break
-    done
+    status=0
+    errors=$(printf '%b' "$input" | "$@" "$program" 2>&1 >/dev/null) || status=$?
+    # The program ends with 0 or 101; 77 is a runner's that cannot run it.
+    [ "$status" -ne 77 ] || { echo "$errors" >&2; exit 77; }
     position=$(sed -n "s/^thread 'main' failed at \(.*\):\r*$/\1/p" <<<"$errors")
     line=$(awk -v anchor="$anchor" -v capture="$capture()" \
         'index($0, anchor) { found = 1 } found && index($0, capture) { print NR; exit }' "$source_dir/sum/main.cpp")

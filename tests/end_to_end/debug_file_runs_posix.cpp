@@ -29,20 +29,6 @@ std::vector<std::string> frame_addresses(const std::string& errors) {
 
 }  // namespace
 
-bool can_mount_over_the_debug_root() {
-    static const bool can =
-        fs::is_directory("/usr/lib/debug") && run_program({{"/usr/bin/env", "unshare", "--mount", "true"},
-                                                           "",
-                                                           Input::pipe,
-                                                           Output::pipe,
-                                                           Output::pipe,
-                                                           {},
-                                                           nullptr,
-                                                           false})
-                                                      .status == 0;
-    return can;
-}
-
 void write_file(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::error_code ignored;

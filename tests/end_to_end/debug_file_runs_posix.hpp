@@ -13,9 +13,6 @@
 
 namespace sum64::end_to_end {
 
-// Whether the runs can have a /usr/lib/debug of their own.
-bool can_mount_over_the_debug_root();
-
 // Writes `bytes` at `path`, making its folder, in place of whatever was there.
 void write_file(const std::string& path, const std::string& bytes);
 

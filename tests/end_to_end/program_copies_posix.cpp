@@ -10,8 +10,37 @@
 #include "tests/support/end_to_end_cases.hpp"
 
 namespace sum64::end_to_end {
+namespace {
+
+constexpr bool emulated = std::string_view(SUM64_EMULATOR).size() != 0;
+
+// Whether the system has debug files that it finds by build ID.
+bool system_has_debug_files() {
+    std::error_code error;
+    return !std::filesystem::is_empty("/usr/lib/debug/.build-id", error) && !error;
+}
+
+}  // namespace
+
+bool can_mount_over_the_debug_root() {
+    static const bool can =
+        std::filesystem::is_directory("/usr/lib/debug") && run_program({{"/usr/bin/env", "unshare", "--mount", "true"},
+                                                                        "",
+                                                                        Input::pipe,
+                                                                        Output::pipe,
+                                                                        Output::pipe,
+                                                                        {},
+                                                                        nullptr,
+                                                                        false})
+                                                                   .status == 0;
+    return can;
+}
 
 void CopiesOfTheProgram::SetUp() {
+    if (!emulated && !can_mount_over_the_debug_root() && system_has_debug_files()) {
+        GTEST_SKIP()
+            << "no mount namespace to keep the system's debug files (/usr/lib/debug/.build-id) from the copies";
+    }
     const int persona = ::personality(0xffffffff);
     ASSERT_NE(persona, -1) << std::strerror(errno);
     ASSERT_NE(::personality(static_cast<unsigned long>(persona) | ADDR_NO_RANDOMIZE), -1) << std::strerror(errno);
@@ -31,6 +60,26 @@ void CopiesOfTheProgram::tool(std::vector<std::string> command) {
     launch.of_the_target = false;
     const Outcome outcome = run_program(launch);
     ASSERT_EQ(outcome.status, 0) << outcome.errors;
+}
+
+Outcome CopiesOfTheProgram::run_isolated(const std::string& copy, const std::string& input,
+                                         const std::string& setting) const {
+    const std::vector<std::string> environment{"SUM64_STACK_TRACE=" + setting};
+    if (emulated || !can_mount_over_the_debug_root()) {
+        return run_program({{copy}, input, Input::pipe, Output::pipe, Output::pipe, environment});
+    }
+    const std::string empty_root = folder_ + "/no-debug-files";
+    std::filesystem::create_directories(empty_root);
+    // The tools are found on PATH, which the launch does not search.
+    return run_program({{"/usr/bin/env", "unshare", "--mount", "sh", "-c",
+                         "mount --bind \"$0\" /usr/lib/debug && exec \"$1\"", empty_root, copy},
+                        input,
+                        Input::pipe,
+                        Output::pipe,
+                        Output::pipe,
+                        environment,
+                        nullptr,
+                        false});
 }
 
 std::string CopiesOfTheProgram::stripped_copy(const std::string& strip_option, const std::string& debug_file) {

@@ -186,8 +186,8 @@ std::wstring environment_block(const std::vector<std::string>& added) {
 
 // The child gets exactly these handles. They are inheritable only for the one
 // CreateProcessW call, so no pipe end leaks into another child and holds its
-// pipe open.
-OwnedHandle start(const Launch& launch, HANDLE input, HANDLE output, HANDLE errors) {
+// pipe open. No process, and the call's error, when it fails.
+OwnedHandle start(const Launch& launch, HANDLE input, HANDLE output, HANDLE errors, DWORD& start_error) {
     if (launch.command.empty()) throw std::runtime_error("no program to run");
     if (launch.prepare_child != nullptr) throw std::runtime_error("a Windows child runs no hook before its start");
     const std::wstring program = wide(native_path(launch.command.front()));
@@ -208,27 +208,27 @@ OwnedHandle start(const Launch& launch, HANDLE input, HANDLE output, HANDLE erro
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
                                         CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process);
-    const DWORD start_error = GetLastError();
+    start_error = GetLastError();
     for (const HANDLE handle : handles) {
         if (handle != nullptr) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
     }
-    if (!started) {
-        SetLastError(start_error);
-        fail("CreateProcessW");
-    }
+    if (!started) return {};
     CloseHandle(process.hThread);
     return OwnedHandle(process.hProcess);
 }
 
-constexpr std::int64_t fail_fast_status = 0xC0000409;  // STATUS_STACK_BUFFER_OVERRUN
+constexpr std::int64_t fail_fast_status = 0xC0000409;       // STATUS_STACK_BUFFER_OVERRUN
+constexpr std::int64_t stack_overflow_status = 0xC00000FD;  // STATUS_STACK_OVERFLOW
 
-}  // namespace
+// Now and then Wine fails a start before the child runs any code of ours: the
+// new process cannot map its shared user data (c0000018, on standard error
+// with WINEDEBUG=err+virtual) and dies, which CreateProcessW reports as
+// ERROR_INTERNAL_ERROR. Such a start, and only such, is made again, with new
+// handles.
+constexpr int start_attempts = 3;
 
-Outcome run_program(const Launch& launch) {
-    Stream input = input_stream(launch);
-    Stream output = output_stream(launch.output_kind);
-    Stream errors = output_stream(launch.error_kind);
-    const OwnedHandle process = start(launch, input.child_end.get(), output.child_end.get(), errors.child_end.get());
+// What the started child wrote and how it ended.
+Outcome outcome_of(const Launch& launch, const OwnedHandle& process, Stream& input, Stream& output, Stream& errors) {
     // Only the child holds its ends now, so its exit ends the pipes.
     input.child_end.reset();
     output.child_end.reset();
@@ -276,6 +276,24 @@ Outcome run_program(const Launch& launch) {
     return outcome;
 }
 
+}  // namespace
+
+Outcome run_program(const Launch& launch) {
+    for (int attempt = 1;; ++attempt) {
+        Stream input = input_stream(launch);
+        Stream output = output_stream(launch.output_kind);
+        Stream errors = output_stream(launch.error_kind);
+        DWORD start_error = 0;
+        const OwnedHandle process =
+            start(launch, input.child_end.get(), output.child_end.get(), errors.child_end.get(), start_error);
+        if (process.get() != nullptr) return outcome_of(launch, process, input, output, errors);
+        if (start_error != ERROR_INTERNAL_ERROR || attempt == start_attempts) {
+            SetLastError(start_error);
+            fail("CreateProcessW");
+        }
+    }
+}
+
 // Wine shows the build host's root as drive Z:.
 std::string native_path(const std::string& host_path) {
     if (!host_path.starts_with('/')) return host_path;
@@ -286,9 +304,7 @@ std::string native_path(const std::string& host_path) {
 
 bool ended_by_abort(const Outcome& outcome) { return outcome.status == fail_fast_status; }
 
-// Wine hands a parent 0 for the system's end of a stack overflow (Windows
-// 0xC00000FD); what holds on both is that it is no exit of the program's own.
-bool ended_by_stack_overflow(const Outcome& outcome) { return outcome.status != 101; }
+bool ended_by_stack_overflow(const Outcome& outcome) { return outcome.status == stack_overflow_status; }
 
 std::string how_it_ended(const Outcome& outcome) {
     char status[16];

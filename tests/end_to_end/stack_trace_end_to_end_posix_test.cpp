@@ -19,39 +19,21 @@ namespace {
 
 using end_to_end::addresses;
 using end_to_end::CopiesOfTheProgram;
-using end_to_end::Input;
 using end_to_end::Outcome;
-using end_to_end::Output;
 using end_to_end::printable;
-using end_to_end::run_program;
 using end_to_end::trace_of;
 using end_to_end::TraceFrame;
 
-struct FailurePoint {
-    std::string name;
-    std::string input;
-    Input input_kind = Input::pipe;
-    Output output_kind = Output::pipe;
-    std::string report_lines;  // a pattern
-};
-
-Outcome run_with_trace(const std::string& program, const FailurePoint& point, const std::string& setting) {
-    return run_program(
-        {{program}, point.input, point.input_kind, point.output_kind, Output::pipe, {"SUM64_STACK_TRACE=" + setting}});
-}
-
-const FailurePoint& bad_token() {
-    static const FailurePoint point{"a bad token", "1 x\n", Input::pipe, Output::pipe, ""};
-    return point;
-}
+// A bad token: a failure with every frame of the program's own.
+constexpr const char* bad_token = "1 x\n";
 
 TEST_F(CopiesOfTheProgram, DebugFileByDebugLinkGivesTheSameTrace) {
     for (const std::string debug_file : {"sum64.debug", ".debug/sum64.debug"}) {
         SCOPED_TRACE(debug_file);
         const std::string copy = stripped_copy("--strip-all", debug_file);
         for (const std::string setting : {"1", "full"}) {
-            const Outcome original = run_with_trace(SUM64_PROGRAM, bad_token(), setting);
-            const Outcome stripped = run_with_trace(copy, bad_token(), setting);
+            const Outcome original = run_isolated(SUM64_PROGRAM, bad_token, setting);
+            const Outcome stripped = run_isolated(copy, bad_token, setting);
             EXPECT_EQ(stripped.status, 101);
             EXPECT_EQ(stripped.errors, original.errors);
         }
@@ -64,8 +46,8 @@ TEST_F(CopiesOfTheProgram, DebugFileByDebugLinkGivesTheSameTrace) {
 TEST_F(CopiesOfTheProgram, DebugFileOfAnotherBuildIsNotRead) {
     const std::string copy = stripped_copy("--strip-all", "sum64.debug");
     tool({SUM64_OBJCOPY, "--remove-section=.note.gnu.build-id", folder_ + "/sum64.debug"});
-    const Outcome mismatched = run_with_trace(copy, bad_token(), "1");
-    const Outcome without = run_with_trace(stripped_copy("--strip-all"), bad_token(), "1");
+    const Outcome mismatched = run_isolated(copy, bad_token, "1");
+    const Outcome without = run_isolated(stripped_copy("--strip-all"), bad_token, "1");
     EXPECT_EQ(mismatched.errors, without.errors);
     EXPECT_EQ(without.errors.find(" - "), std::string::npos) << printable(without.errors);
 }
@@ -83,8 +65,8 @@ TEST_F(CopiesOfTheProgram, WithoutDebugInformationTheTraceSaysLess) {
         SCOPED_TRACE(c.strip_option);
         const std::string copy = stripped_copy(c.strip_option);
         for (const std::string setting : {"1", "full"}) {
-            const Outcome original = run_with_trace(SUM64_PROGRAM, bad_token(), setting);
-            const Outcome stripped = run_with_trace(copy, bad_token(), setting);
+            const Outcome original = run_isolated(SUM64_PROGRAM, bad_token, setting);
+            const Outcome stripped = run_isolated(copy, bad_token, setting);
             EXPECT_EQ(stripped.status, 101);
             const std::string header = original.errors.substr(0, original.errors.find("stack backtrace:\n"));
             EXPECT_TRUE(stripped.errors.starts_with(header)) << printable(stripped.errors);

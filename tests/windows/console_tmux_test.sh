@@ -3,17 +3,16 @@
 # typed keys arrive through ReadConsoleW (Enter as CR LF, Ctrl-Z as its own
 # unit) and the output code page, 437, sends every write through
 # WriteConsoleW. Checks what the pane shows and the exit status of one case,
-# in the end-to-end tests' prefix, which their resident process keeps warm.
+# run by wine_run.sh in the prefix of the Windows tests.
 # usage: console_tmux_test.sh PROGRAM.exe PREFIX CASE
 #   CASE: sum-on-enter, sum-on-ctrl-z-twice or bad-token
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 PROGRAM.exe PREFIX CASE" >&2; exit 2; }
 program=$(realpath "$1") prefix=$2 case=$3
 
-. "$(dirname "$0")/wine_session.sh"
-require_tools tmux
-use_wine_prefix "$prefix"
-boot_wine_prefix_once
+source "$(dirname "$0")/../support/required_tools.sh"
+require_tools tmux wine
+wine_run=$(realpath "$(dirname "$0")/wine_run.sh")
 unset SUM64_STACK_TRACE TMUX
 
 # A server of our own on a private socket: killing it ends only our panes.
@@ -40,7 +39,7 @@ fail() {  # SESSION WHY
 # waits for that. `stty susp undef` lets Ctrl-Z reach the program.
 start_program() {  # SESSION
   console new-session -d -x 120 -y 30 -s "$1" \
-    "stty susp undef; wine '$program'; echo \"-- status \$? --\"; exec sleep 600"
+    "stty susp undef; '$wine_run' '$prefix' '$program'; echo \"-- status \$? --\"; exec sleep 600"
   local tty
   tty=$(console display-message -p -t "$1" '#{pane_tty}')
   for _ in $(seq 300); do

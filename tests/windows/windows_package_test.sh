@@ -6,8 +6,7 @@
 # settings, carries its version and manifest, sums 3 and 4 under Wine, and
 # its trace names its frames from the PDB beside it.
 #
-# The run is in the end-to-end tests' prefix, which their resident process
-# keeps warm.
+# The runs are wine_run.sh's, in the prefix of the Windows tests.
 #
 #   tests/windows/windows_package_test.sh BUILD_DIR VERSION OBJDUMP WINDRES WINE_PREFIX
 set -euo pipefail
@@ -18,12 +17,20 @@ objdump=$3
 windres=$4
 wine_prefix=$5
 scratch=$(mktemp -d)
-source "$(dirname "$0")/wine_session.sh"
-require_tools unzip
+source "$(dirname "$0")/../support/required_tools.sh"
+require_tools unzip wine
+wine_run=$(realpath "$(dirname "$0")/wine_run.sh")
 trap 'rm -rf "$scratch"' EXIT
 
-cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/package" >"$scratch/cpack.log" ||
-    { cat "$scratch/cpack.log" >&2; exit 1; }
+# The zip as cpack makes it, from the build's install, but without cpack's
+# first step, a build of everything: after a commit the build relinks
+# sum64.exe for the new version, while other tests run it. (The bytes are
+# those of a plain cpack run of a built tree.)
+{
+    cmake --install "$build" --prefix "$scratch/install" &&
+        cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/package" -D CPACK_INSTALL_CMAKE_PROJECTS= \
+            -D "CPACK_INSTALLED_DIRECTORIES=$scratch/install;."
+} >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log" >&2; exit 1; }
 archives=("$scratch"/package/*.zip)
 [ ${#archives[@]} -eq 1 ] && [ -f "${archives[0]}" ] || { echo "cpack made no single .zip" >&2; exit 1; }
 archive=${archives[0]}
@@ -86,11 +93,9 @@ for line in "FILEVERSION $major, $minor, $patch, $commits" "PRODUCTVERSION $majo
 done
 
 # The program runs, and the PDB beside it names its frames, run from another folder.
-use_wine_prefix "$wine_prefix"
-boot_wine_prefix_once
-outcome=$(printf '3 4\n' | wine "$program" 2>&1; echo "status $?")
+outcome=$(printf '3 4\n' | "$wine_run" "$wine_prefix" "$program" 2>&1; echo "status $?")
 [ "$outcome" = $'7\nstatus 0' ] || fail "the zip's program printed: $outcome"
-trace=$(cd "$scratch" && { printf '5\n' | SUM64_STACK_TRACE=1 wine "$program" 2>&1 || true; } |
+trace=$(cd "$scratch" && { printf '5\n' | SUM64_STACK_TRACE=1 "$wine_run" "$wine_prefix" "$program" 2>&1 || true; } |
     sed -E 's/0x[0-9a-f]+/0x.../; s/(at sum\/[a-z]+\.cpp):[0-9]+$/\1:N/')
 wanted_trace='stack backtrace:
    0: 0x... - sum64::run_sum_command

@@ -12,20 +12,22 @@
 # process (spoiled_pdb.py) leaves the trace complete and nameless. Nothing
 # named sum64.pdb in the current folder is read, not even a PDB of this
 # build with a function renamed. Each run starts in another folder than the
-# program's, under a deadline.
+# program's, under a deadline, through wine_run.sh in PREFIX, that of the
+# Windows tests.
 #
-#   tests/windows/windows_pdb_trace_test.sh SOURCE_DIR PROGRAM.exe OTHER_BUILD.pdb OBJDUMP RESIDENT.exe PREFIX
+#   tests/windows/windows_pdb_trace_test.sh SOURCE_DIR PROGRAM.exe OTHER_BUILD.pdb OBJDUMP PREFIX
 set -euo pipefail
-[ $# -eq 6 ] || { echo "usage: $0 SOURCE_DIR PROGRAM.exe OTHER_BUILD.pdb OBJDUMP RESIDENT.exe PREFIX" >&2; exit 2; }
+[ $# -eq 5 ] || { echo "usage: $0 SOURCE_DIR PROGRAM.exe OTHER_BUILD.pdb OBJDUMP PREFIX" >&2; exit 2; }
 source_dir=$1
 program=$(realpath "$2")
 other_pdb=$(realpath "$3")
 objdump=$4
-resident=$5
-prefix=$6
+prefix=$(realpath -m "$5")
 own_pdb=${program%.exe}.pdb
 scratch=$(mktemp -d)
-source "$(dirname "$0")/wine_session.sh"
+source "$(dirname "$0")/../support/required_tools.sh"
+require_tools wine
+wine_run=$(realpath "$(dirname "$0")/wine_run.sh")
 trap 'rm -rf "$scratch"' EXIT
 
 failed=0
@@ -38,8 +40,6 @@ sections=$("$objdump" -h "$program")
 [[ $sections == *.debug_* ]] && fail "the program holds DWARF sections"
 [ -s "$own_pdb" ] || fail "no PDB beside the program"
 
-start_wine_session "$prefix" "$resident"
-trap 'end_wine_session; rm -rf "$scratch"' EXIT
 mkdir "$scratch/elsewhere"
 
 # Runs the copy in FOLDER on the input "5", which fails for a missing second number,
@@ -47,7 +47,7 @@ mkdir "$scratch/elsewhere"
 traced_run() {
     local status=0 errors
     errors=$(cd "${3:-$scratch/elsewhere}" &&
-        printf '5\n' | SUM64_STACK_TRACE=$2 timeout 60 wine "$1/sum64.exe" 2>&1 >/dev/null) || status=$?
+        printf '5\n' | SUM64_STACK_TRACE=$2 timeout 60 "$wine_run" "$prefix" "$1/sum64.exe" 2>&1 >/dev/null) || status=$?
     printf 'status %s\n%s\n' "$status" "$errors"
 }
 
@@ -92,7 +92,7 @@ unplaced=$(awk '/^ +[0-9]+: 0x[0-9a-f]+ - (sum64::|main$)/ { name = $0; getline;
 # An overflow fails in add_numbers, which the compiler inlines into the run:
 # its frame at the check, then the run's at the call, each positioned.
 overflow=$(cd "$scratch/elsewhere" && { printf '9223372036854775807 1\n' |
-    SUM64_STACK_TRACE=1 timeout 60 wine "$scratch/own/sum64.exe" 2>&1 >/dev/null || true; } |
+    SUM64_STACK_TRACE=1 timeout 60 "$wine_run" "$prefix" "$scratch/own/sum64.exe" 2>&1 >/dev/null || true; } |
     sed -nE 's/^ +[0-9]+: 0x[0-9a-f]+ - (sum64::)?//p; s/^ +at //p' | head -4 | tr '\n' ' ')
 overflow_line=$(line_of sum/main.cpp '"attempt to add with overflow"')
 call_line=$(line_of sum/main.cpp 'print_sum(add_numbers(')

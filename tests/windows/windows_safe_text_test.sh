@@ -11,13 +11,11 @@ set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 PROGRAM.exe PREFIX" >&2; exit 2; }
 program=$(realpath "$1")
 own_pdb=${program%.exe}.pdb
-source "$(dirname "$0")/wine_session.sh"
-use_wine_prefix "$2"
+wine_run=$(realpath "$(dirname "$0")/wine_run.sh")
+prefix=$2
 # Wine takes its code page from the locale: a file name is read as UTF-8
-# only under the UTF-8 one that use_wine_prefix sets.
+# only under the UTF-8 one that wine_run.sh sets.
 unset LC_ALL
-report_wine_start_failures
-boot_wine_prefix_once
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/intact" "$scratch/hostile" "$scratch/elsewhere"
@@ -39,16 +37,11 @@ write_safely() {
 replace_names <"$own_pdb" >"$scratch/hostile/sum64.pdb"
 
 # The copy in FOLDER on the input "5", which fails for a missing second
-# number; its status, then its standard error. A start that Wine itself
-# failed is run again, and only that.
+# number; its status, then its standard error.
 traced_run() {
-    local status errors
-    for attempt in 1 2 3; do
-        status=0
-        errors=$(cd "$scratch/elsewhere" &&
-            printf '5\n' | SUM64_STACK_TRACE=1 timeout 60 wine "$1/sum64.exe" 2>&1 >/dev/null) || status=$?
-        grep -qF "$SUM64_WINE_START_FAILURE" <<<"$errors" || break
-    done
+    local status=0 errors
+    errors=$(cd "$scratch/elsewhere" &&
+        printf '5\n' | SUM64_STACK_TRACE=1 timeout 60 "$wine_run" "$prefix" "$1/sum64.exe" 2>&1 >/dev/null) || status=$?
     printf 'status %s\n%s\n' "$status" "$errors"
 }
 
