@@ -10,7 +10,7 @@
 # is this machine's by default.
 #
 #   tests/packages/debian_package_test.sh FOLDER VERSION [ARCHITECTURE [EMULATOR...]]
-# Skipped where lintian is missing.
+# Skipped where lintian, or the EMULATOR, is missing.
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 FOLDER VERSION [ARCHITECTURE [EMULATOR...]]" >&2; exit 2; }
 source "$(dirname "$0")/../support/required_tools.sh"
@@ -23,6 +23,8 @@ folder=$(realpath "$1")
 version=$2
 architecture=${3:-$(dpkg --print-architecture)}
 run_on_target=("${@:4}")
+# A cross build's packages are checked only where their machine can be emulated.
+[ ${#run_on_target[@]} -eq 0 ] || require_tools "${run_on_target[0]}"
 # The compiler that built them, whose archives the program holds.
 compiler=$(dpkg-architecture --host-arch "$architecture" --query DEB_HOST_GNU_TYPE 2>/dev/null)-g++
 scratch=$(mktemp -d)
