@@ -52,6 +52,13 @@ public:
         if (size < size_) size_ = size;
     }
 
+    // Removes `count` items from `from` on; those after them move down.
+    void erase(std::size_t from, std::size_t count) noexcept {
+        if (count == 0) return;
+        std::memmove(items_ + from, items_ + from + count, (size_ - from - count) * sizeof(T));
+        size_ -= count;
+    }
+
     // For an array that is done growing for now: the pages of its unwritten
     // capacity go back to the system. The capacity stays.
     void release_unwritten_pages() noexcept {

@@ -61,5 +61,22 @@ TEST(GrowableArray, SpareRoomIsOnlyTakenInByExtend) {
     ASSERT_EQ(std::string_view(text.data(), text.size()), "a");
 }
 
+// Erasing moves what follows down and leaves the rest as it was: at the
+// front, in the middle, nothing, and all.
+TEST(GrowableArray, EraseMovesTheRestDown) {
+    struct Case {
+        std::size_t from;
+        std::size_t count;
+        std::string_view left;
+    };
+    for (const Case& c :
+         {Case{0, 3, "defgh"}, Case{2, 4, "abgh"}, Case{5, 0, "abcdefgh"}, Case{0, 8, ""}, Case{6, 2, "abcdef"}}) {
+        TextBuffer text;
+        text.append(std::span("abcdefgh", 8));
+        text.erase(c.from, c.count);
+        EXPECT_EQ(std::string_view(text.data(), text.size()), c.left) << c.from << " " << c.count;
+    }
+}
+
 }  // namespace
 }  // namespace sum64

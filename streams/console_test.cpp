@@ -13,6 +13,7 @@
 #include "sum/main.hpp"
 #include "tests/support/platform_codes.hpp"
 #include "tests/support/process_overrides.hpp"
+#include "tests/support/recorded_line.hpp"
 #include "tests/support/scripted_system.hpp"
 
 namespace sum64 {
@@ -50,9 +51,9 @@ protected:
         system.console_reads.assign(reads.begin(), reads.end());
         system.calls.clear();
         reader = std::make_unique<StandardInputReader>();
-        TextBuffer line;
+        RecordedLine line;
         auto result = reader->read_line(system, line);
-        return {result, std::string(line.data(), line.size())};
+        return {result, line.kept()};
     }
 
     ScriptedSystem system;

@@ -24,7 +24,8 @@ std::size_t through_line_feed(std::string_view piece) noexcept {
 
 }  // namespace
 
-std::expected<std::size_t, StreamError> StandardInputReader::read_line(System& system, TextBuffer& line) {
+std::expected<std::size_t, StreamError> StandardInputReader::read_line(System& system, InputLine& input_line) {
+    TextBuffer& line = input_line.text;
     const std::size_t start = line.size();
     std::size_t count = 0;
     std::optional<StreamError> failure;
@@ -59,6 +60,11 @@ std::expected<std::size_t, StreamError> StandardInputReader::read_line(System& s
             filled_ = piece.size();
         }
         if (piece[taken - 1] == '\n') break;
+        // A line that can no longer be well-formed is not looked at: its
+        // verdict is the failure, whatever its tokens.
+        if (!check.failed()) {
+            line.erase(start, input_line.take(std::string_view(line.data() + start, line.size() - start), false));
+        }
     }
     // This read appends no more: the rest of the line's last large page is
     // not kept while the numbers grow.
@@ -71,6 +77,7 @@ std::expected<std::size_t, StreamError> StandardInputReader::read_line(System& s
             StreamError::message(StreamErrorKind::InvalidData, "stream did not contain valid UTF-8"));
     }
     if (failure) return std::unexpected(*failure);
+    line.erase(start, input_line.take(std::string_view(line.data() + start, line.size() - start), true));
     return count;
 }
 

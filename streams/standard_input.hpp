@@ -14,6 +14,25 @@
 
 namespace sum64 {
 
+// Where the first line goes as it is read: its bytes to `text`, and each
+// piece, as soon as it is read and checked, while it is in the cache, to
+// `take`, which may have the bytes it is done with dropped.
+class InputLine {
+public:
+    TextBuffer text;
+
+    // `appended`: what the read has appended to `text` and not yet dropped;
+    // `ended`: the line is all there and well-formed, and no more calls
+    // come. Until then, a call comes after each piece while the line can
+    // still be well-formed. Returns how many bytes at the front of
+    // `appended` are dropped from `text`.
+    virtual std::size_t take(std::string_view appended, bool ended) = 0;
+
+protected:
+    InputLine() = default;
+    ~InputLine() = default;
+};
+
 class StandardInputReader {
 public:
     // Room for the UTF-8 form of a full console read, 3 bytes a unit.
@@ -25,9 +44,10 @@ public:
     StandardInputReader() noexcept {}
 
     // Appends the input up to and including its first line feed, or to its
-    // end; the number of bytes appended. On a UTF-8 failure the line is cut
-    // back to its length at the call.
-    [[nodiscard]] std::expected<std::size_t, StreamError> read_line(System& system, TextBuffer& line);
+    // end, to the line's text, handing it on as it comes; the number of
+    // bytes appended, those dropped included. On a UTF-8 failure the text is
+    // cut back to its length at the call.
+    [[nodiscard]] std::expected<std::size_t, StreamError> read_line(System& system, InputLine& line);
 
 private:
     // The bytes of one refill: in the line's spare room for a file or pipe,

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "streams/standard_streams.hpp"
 #include "streams/stream_error.hpp"
 #include "tests/support/platform_codes.hpp"
 #include "tests/support/process_overrides.hpp"
+#include "tests/support/recorded_line.hpp"
 #include "tests/support/scripted_system.hpp"
 
 namespace sum64 {
@@ -24,10 +27,10 @@ struct ReadOutcome {
 class ReaderTest : public ::testing::Test {
 protected:
     ReadOutcome read(std::string_view existing = {}) {
-        TextBuffer line;
-        line.append(std::span(existing.data(), existing.size()));
+        RecordedLine line;
+        line.text.append(std::span(existing.data(), existing.size()));
         auto result = reader->read_line(system, line);
-        return {result, std::string(line.data(), line.size())};
+        return {result, line.kept()};
     }
 
     ScriptedSystem system;
@@ -80,25 +83,25 @@ TEST_F(ReaderTest, BytesAfterTheLineFeedAreKeptForTheNextRead) {
         system.calls.clear();
         system.input.input = "12 34\n5\n6 78";
         system.input.read_limit = limit;
-        TextBuffer first;
+        RecordedLine first;
         const auto first_count = reader->read_line(system, first);
         ASSERT_TRUE(first_count) << limit;
         EXPECT_EQ(*first_count, 6u) << limit;
-        EXPECT_EQ(std::string_view(first.data(), first.size()), "12 34\n") << limit;
+        EXPECT_EQ(first.kept(), "12 34\n") << limit;
         const std::size_t reads_for_first = system.calls.size();
 
-        TextBuffer second;
-        second.append(std::span("x", 1));
+        RecordedLine second;
+        second.text.append(std::span("x", 1));
         ASSERT_TRUE(reader->read_line(system, second)) << limit;
-        EXPECT_EQ(std::string_view(second.data(), second.size()), "x5\n") << limit;
+        EXPECT_EQ(second.kept(), "x5\n") << limit;
         // The second line came whole with the first refill: no read for it.
         if (limit >= 8) {
             EXPECT_EQ(system.calls.size(), reads_for_first) << limit;
         }
 
-        TextBuffer third;
+        RecordedLine third;
         ASSERT_TRUE(reader->read_line(system, third)) << limit;
-        EXPECT_EQ(std::string_view(third.data(), third.size()), "6 78") << limit;
+        EXPECT_EQ(third.kept(), "6 78") << limit;
         for (const auto& record : system.calls) {
             if (record.call == ScriptedSystem::Call::read_bytes) {
                 EXPECT_EQ(record.size, StandardInputReader::buffer_size) << limit;
@@ -117,6 +120,69 @@ TEST_F(ReaderTest, CharacterSplitBetweenRefillsIsJoined) {
     EXPECT_EQ(line,
               "1\xE3\x80\x80"
               "2\xF0\x9F\x98\x80\n");
+}
+
+// Each piece is handed on as it is read, while the line is still open; the
+// whole line once more when it has ended, well-formed and without a read
+// failure. The line drops what the taker lets go of, and the bytes after
+// the line feed stay with the reader all the same.
+TEST_F(ReaderTest, PiecesAreHandedOnAsTheyArrive) {
+    using Handing = RecordedLine::Handing;
+    struct Case {
+        std::string input;
+        std::size_t read_limit;
+        std::optional<std::size_t> keep;
+        std::vector<Handing> handings;
+        std::string kept;
+    };
+    for (const Case& c : {
+             Case{"12 345 6\n7",
+                  4,
+                  std::nullopt,
+                  {{"12 3", false}, {"12 345 6", false}, {"12 345 6\n", true}},
+                  "12 345 6\n"},
+             Case{"12 345 6\n7", 4, 1, {{"12 3", false}, {"345 6", false}, {"6\n", true}}, "\n"},
+             Case{"12 345 6", 4, 0, {{"12 3", false}, {"45 6", false}, {"", true}}, ""},
+             Case{"3 4\n", 64, 0, {{"3 4\n", true}}, ""},
+             Case{"", 64, std::nullopt, {{"", true}}, ""},
+         }) {
+        reader = std::make_unique<StandardInputReader>();
+        system.input.input = c.input;
+        system.input.read_limit = c.read_limit;
+        RecordedLine line(c.keep);
+        const auto result = reader->read_line(system, line);
+        ASSERT_TRUE(result) << c.input;
+        EXPECT_EQ(*result, c.input.size() - (c.input.ends_with("7") ? 1 : 0)) << c.input;
+        EXPECT_EQ(line.handings, c.handings) << c.input;
+        EXPECT_EQ(line.kept(), c.kept) << c.input;
+    }
+    // What followed the line feed is the next line's.
+    RecordedLine next;
+    ASSERT_TRUE(reader->read_line(system, next));
+}
+
+// A line that can no longer be well-formed, or whose read failed, is not
+// handed on any more, and never as ended: its verdict is the failure.
+TEST_F(ReaderTest, NoPieceAfterAFaultAndNoEndAfterAFailure) {
+    using Handing = RecordedLine::Handing;
+    system.input.input = "1 \xFF 2 3 4 5\n";
+    system.input.read_limit = 2;
+    RecordedLine malformed(0);
+    const auto cut = reader->read_line(system, malformed);
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error().text(), invalid_utf8);
+    EXPECT_EQ(malformed.handings, (std::vector<Handing>{{"1 ", false}}));
+    EXPECT_EQ(malformed.kept(), "");
+
+    reader = std::make_unique<StandardInputReader>();
+    system.input.input = "1 2";
+    system.input.read_limit = 64;
+    system.input.read_error = codes::of_no_kind;
+    RecordedLine failed;
+    const auto read = reader->read_line(system, failed);
+    ASSERT_FALSE(read);
+    EXPECT_TRUE(read.error().is_os_error(codes::of_no_kind));
+    EXPECT_EQ(failed.handings, (std::vector<Handing>{{"1 2", false}}));
 }
 
 TEST_F(ReaderTest, MalformedLineIsCutBackToItsLengthAtTheCall) {

@@ -35,7 +35,7 @@ System& current_system() noexcept {
     return streams.system != nullptr ? *streams.system : platform_system();
 }
 
-std::expected<std::size_t, StreamError> read_input_line(TextBuffer& line) {
+std::expected<std::size_t, StreamError> read_input_line(InputLine& line) {
     return reader().read_line(current_system(), line);
 }
 

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "base/growable_array.hpp"
+#include "streams/standard_input.hpp"
 #include "streams/stream_error.hpp"
 #include "streams/system.hpp"
 
@@ -16,7 +16,7 @@ namespace sum64 {
 
 System& current_system() noexcept;
 
-[[nodiscard]] std::expected<std::size_t, StreamError> read_input_line(TextBuffer& line);
+[[nodiscard]] std::expected<std::size_t, StreamError> read_input_line(InputLine& line);
 [[nodiscard]] std::expected<void, StreamError> print_to_standard_output(std::initializer_list<std::string_view> pieces);
 // The print of the run: a write error is the failure "failed printing to stdout".
 void print_or_raise(std::initializer_list<std::string_view> pieces);

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "base/fatal_failure.hpp"
-#include "base/growable_array.hpp"
 #include "base/number_text.hpp"
 #include "diagnostics/failure_report.hpp"
 #include "diagnostics/last_resort.hpp"
 #include "streams/standard_streams.hpp"
+#include "sum/line_values.hpp"
 #include "text/integer_token.hpp"
 #include "text/token_values.hpp"
 
@@ -53,18 +53,18 @@ int process_entry() {
     return status;
 }
 
-// Each failure point calls raise_fatal on the line of its position: the
-// trace places the failed check's frame at that call.
+// Each failure point calls raise_fatal on the line of its position, where the trace places its frame.
 void run_sum_command() {
-    TextBuffer input_line;
+    Numbers numbers;
+    LineValues input_line(numbers);
     if (const auto read = read_input_line(input_line); !read) {
         std::string message = ": " + render_detailed(current_system(), read.error());
         raise_fatal(FatalFailure::built(std::move(message), SourcePosition::current()));
     }
-    Numbers numbers;
-    if (const auto appended = append_token_values(std::string_view(input_line.data(), input_line.size()), numbers);
-        !appended) {
-        std::string message = "请输入有效整数: " + std::string(render_parse_error(appended.error()));
+    // Raised once the line is read: a read failure and a malformed line win
+    // over a token that did not convert, wherever in the line each is.
+    if (const auto& failure = input_line.failure()) {
+        std::string message = "请输入有效整数: " + std::string(render_parse_error(*failure));
         raise_fatal(FatalFailure::built(std::move(message), SourcePosition::current()));
     }
     if (numbers.size() < 1) raise_fatal(missing_element(numbers, 0, SourcePosition::current()));

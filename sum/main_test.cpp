@@ -91,6 +91,26 @@ TEST_F(RunTest, ReadFailureMessageBeginsWithColon) {
                                                ", kind: IsADirectory, message: \"Is a directory\" }\n"));
 }
 
+// The line is read to its end whatever its tokens: a read failure after a
+// bad token, in a later piece, is the failure, and so is a malformed byte.
+TEST_F(RunTest, ReadFailureAndMalformedLineWinOverAnEarlierBadToken) {
+    system.input.input = "1 x 2 3";
+    system.input.read_limit = 2;
+    system.input.read_error = codes::is_a_directory;
+    system.error_texts[codes::is_a_directory] = "Is a directory";
+    EXPECT_EQ(process_entry(), 101);
+    EXPECT_TRUE(system.error.written.ends_with(":\n: OsError { code: " + std::to_string(codes::is_a_directory) +
+                                               ", kind: IsADirectory, message: \"Is a directory\" }\n"));
+
+    ScriptedSystem malformed;
+    SystemOverride scoped(malformed);
+    malformed.input.input = "1 x 2 \xE3\x80";
+    malformed.input.read_limit = 2;
+    EXPECT_EQ(process_entry(), 101);
+    EXPECT_TRUE(malformed.error.written.ends_with(
+        ":\n: StreamError { kind: InvalidData, message: \"stream did not contain valid UTF-8\" }\n"));
+}
+
 TEST(AddNumbers, ChecksTheRange) {
     EXPECT_EQ(add_numbers(9223372036854775807, -9223372036854775807 - 1), -1);
     EXPECT_EQ(add_numbers(-9223372036854775807, -1), -9223372036854775807 - 1);

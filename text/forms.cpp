@@ -44,8 +44,8 @@ bool has_utf8_fault(const unsigned char* begin, const unsigned char* end) noexce
     return active_form().has_utf8_fault(begin, end);
 }
 
-std::expected<void, IntegerParseError> append_token_values(std::string_view line, Numbers& numbers) {
-    return active_form().append_token_values(line, numbers);
+std::size_t walk_token_values(TokenWalk& walk, std::string_view text, bool ended, Numbers& numbers) {
+    return active_form().walk_token_values(walk, text, ended, numbers);
 }
 
 }  // namespace sum64

@@ -23,7 +23,8 @@ namespace sum64 {
 struct TextForm {
     std::string_view name;
     Utf8FaultKernel has_utf8_fault;
-    // append_token_values in this form.
+    // walk_token_values in this form, and its walk of a whole line at once.
+    std::size_t (*walk_token_values)(TokenWalk& walk, std::string_view text, bool ended, Numbers& numbers);
     std::expected<void, IntegerParseError> (*append_token_values)(std::string_view line, Numbers& numbers);
     // Bit i for byte block[i] of a 64-byte block: white space or not; bytes
     // at or past `end` count as white space. The blocks of a line are taken

@@ -128,6 +128,8 @@ void Utf8Check::add(std::string_view piece) noexcept {
 
 bool Utf8Check::well_formed() const noexcept { return state_ == accept; }
 
+bool Utf8Check::failed() const noexcept { return state_ == reject; }
+
 bool is_well_formed_utf8(std::string_view bytes) noexcept {
     Utf8Check check;
     check.add(bytes);

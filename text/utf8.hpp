@@ -18,6 +18,9 @@ public:
     void add(std::string_view piece) noexcept;
     // True when the pieces added so far, joined, are well-formed UTF-8.
     bool well_formed() const noexcept;
+    // True when no bytes added after them can make the pieces so far
+    // well-formed.
+    bool failed() const noexcept;
 
 private:
     unsigned state_ = 0;  // where the automaton stands after the last piece

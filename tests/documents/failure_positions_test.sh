@@ -67,7 +67,7 @@ while IFS='|' read -r input anchor; do
     [ "$position" = "$wanted" ] || fail "input $(printf '%q' "$input"): the program printed ${position:-no header}, not $wanted"
 done <<'EOF'
 \xff\n|read_input_line(input_line)
-x\n|render_parse_error(appended.error())
+x\n|render_parse_error(*failure)
 \n|missing_element(numbers, 0
 5\n|missing_element(numbers, 1
 9223372036854775807 1\n|"attempt to add with overflow"

@@ -87,6 +87,89 @@ TEST_P(StandardHandles, GiveTheOutcomeOfTheirKind) {
 
 INSTANTIATE_TEST_SUITE_P(Table, StandardHandles, ::testing::ValuesIn(handle_cases()), case_name<HandleCase>);
 
+// The line through a pipe in pieces, each read on its own: tokens, white
+// space above U+007F, other characters and malformed ones cut between reads,
+// at the edges of the program's 64-byte blocks too. Every cut of a case
+// gives its one outcome.
+struct PacedCase {
+    std::string name;
+    std::string input;
+    std::vector<std::vector<std::size_t>> cuts;  // the sizes of the pieces of each run
+    std::string output;
+    std::string errors;  // a pattern
+    int status;
+};
+
+void PrintTo(const PacedCase& c, std::ostream* out) { *out << c.name; }
+
+// Runs of two pieces, the first of each size from `first` to `last`.
+std::vector<std::vector<std::size_t>> first_pieces(std::size_t first, std::size_t last) {
+    std::vector<std::vector<std::size_t>> cuts;
+    for (std::size_t size = first; size <= last; ++size) cuts.push_back({size});
+    return cuts;
+}
+
+std::vector<PacedCase> paced_cases() {
+    const std::string invalid_utf8 =
+        report("sum/main.cpp", ": StreamError { kind: InvalidData, message: \"stream did not contain valid UTF-8\" }");
+    const std::string invalid_digit =
+        report("sum/main.cpp", "请输入有效整数: IntegerParseError { kind: InvalidDigit }");
+    // 3 and 4, then white space to the edge of the first block and beyond.
+    const std::string to_block_edge = "3 4" + std::string(58, ' ');
+    return {
+        {"a nineteen-digit token cut anywhere", "1 1234567890123456789 \n", first_pieces(1, 22),
+         "1234567890123456790\n", "", 0},
+        {"a token cut in every piece", "12 345\n", {{1, 1, 1, 1, 1, 1}}, "357\n", "", 0},
+        {"wide white space cut inside",
+         "5\xE3\x80\x80"
+         "6\xC2\xA0"
+         "7\n",
+         first_pieces(1, 7), "11\n", "", 0},
+        {"wide white space at the block edge",
+         to_block_edge + "\xE3\x80\x80"
+                         "5\xE2\x80\xA8"
+                         "6\n",
+         first_pieces(60, 70), "7\n", "", 0},
+        {"a token across the block edge", to_block_edge + "12345678901234567890 1\n", first_pieces(60, 68), "",
+         report("sum/main.cpp", "请输入有效整数: IntegerParseError { kind: PosOverflow }"), 101},
+        {"a character cut inside joins its token",
+         "1 2\xC3\xA9"
+         "3\n",
+         first_pieces(3, 5), "", invalid_digit, 101},
+        {"a character cut inside and broken",
+         "1 2 \xE3\x80"
+         "x\n",
+         first_pieces(4, 6), "", invalid_utf8, 101},
+        {"a bad token, then a malformed byte pieces later",
+         "1 x 2 " + std::string(200, '7') + " \xFF\n",
+         {{2, 4, 100}, {6, 150, 50}},
+         "",
+         invalid_utf8,
+         101},
+        {"a bad token, then more pieces",
+         "1 x " + std::string(300, '8') + "\n",
+         {{3, 100, 100}},
+         "",
+         invalid_digit,
+         101},
+        {"the line ends with its last piece", "7 8", {{1, 2}}, "15\n", "", 0},
+    };
+}
+
+class PacedPipe : public ::testing::TestWithParam<PacedCase> {};
+
+TEST_P(PacedPipe, CutsChangeNothing) {
+    const auto& c = GetParam();
+    for (const std::vector<std::size_t>& pieces : c.cuts) {
+        SCOPED_TRACE("first piece of " + std::to_string(pieces.front()) + " bytes");
+        Launch launch{{SUM64_PROGRAM}, c.input, Input::paced_pipe, Output::pipe, Output::pipe, {}};
+        launch.pieces = pieces;
+        expect_outcome(run_program(launch), c.output, c.errors, c.status);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PacedPipe, ::testing::ValuesIn(paced_cases()), case_name<PacedCase>);
+
 TEST(Program, HoldsNoPathOfTheBuildMachine) {
     std::ifstream program(native_path(SUM64_PROGRAM), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(program)), std::istreambuf_iterator<char>());

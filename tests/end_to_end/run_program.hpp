@@ -3,6 +3,7 @@
 // run_program_posix.cpp and run_program_windows.cpp start the child.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,9 +13,11 @@ namespace sum64::end_to_end {
 
 // closed: no handle at all (a closed descriptor, a NULL handle). A late pipe
 // is non-blocking and gets its bytes only after a pause, so the program's
-// first read finds it empty. A write-only file is open, but in the other
+// first read finds it empty. A paced pipe gets the launch's pieces one at a
+// time, each once the program has read the one before, so that each read
+// of the program takes one piece. A write-only file is open, but in the other
 // direction (`0>file`). The late pipe and the directory are POSIX's only.
-enum class Input { pipe, late_pipe, file, write_only_file, null_device, closed, directory };
+enum class Input { pipe, late_pipe, paced_pipe, file, write_only_file, null_device, closed, directory };
 // A file captures what is written as a pipe does, but under the file-size
 // limit; a read-only file is open in the other direction (`1<file`). The full
 // device and the read-only file are POSIX's only.
@@ -34,6 +37,9 @@ struct Launch {
     void (*prepare_child)() = nullptr;
     // A program of the build host, such as objcopy, runs without the emulator.
     bool of_the_target = true;
+    // For a paced pipe: the sizes of the input's first pieces; the rest of
+    // the input follows them as one.
+    std::vector<std::size_t> pieces{};
 };
 
 struct Outcome {

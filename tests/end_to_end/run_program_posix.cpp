@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +122,42 @@ std::string everything_in(int fd) {
     return bytes;
 }
 
+// Far beyond any read of the program; a program that stops reading only
+// ends the pacing.
+constexpr auto piece_time_limit = std::chrono::seconds(60);
+
+// Until the bytes in the pipe behind `watch` (a second read end that never
+// reads) are taken.
+void wait_until_read(int watch) {
+    const auto limit = std::chrono::steady_clock::now() + piece_time_limit;
+    int left = 0;
+    while (::ioctl(watch, FIONREAD, &left) == 0 && left > 0 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n <= 0) return false;  // the program stopped reading
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The launch's pieces one at a time, each once the one before is read, then
+// the rest of the input.
+void feed_paced(int fd, int watch, const Launch& launch) {
+    std::string_view input = launch.input;
+    for (const std::size_t size : launch.pieces) {
+        const std::string_view piece = input.substr(0, size);
+        input.remove_prefix(piece.size());
+        if (!write_all(fd, piece)) return;
+        wait_until_read(watch);
+    }
+    write_all(fd, input);
+}
+
 void drain(Pipe& out, Pipe& err, std::string& output, std::string& errors) {
     pollfd fds[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
     std::string* sinks[2] = {&output, &errors};
@@ -159,8 +196,14 @@ Outcome run_program(const Launch& launch) {
     ::signal(SIGPIPE, SIG_IGN);
     Pipe in, out, err;
     int input_end = -1;
+    int paced_watch = -1;
     switch (launch.input_kind) {
     case Input::pipe: input_end = in.read; break;
+    case Input::paced_pipe:
+        paced_watch = ::fcntl(in.read, F_DUPFD_CLOEXEC, 3);
+        check(paced_watch >= 0, "fcntl");
+        input_end = in.read;
+        break;
     case Input::late_pipe:
         check(::fcntl(in.read, F_SETFL, O_NONBLOCK) == 0, "fcntl");
         input_end = in.read;
@@ -216,7 +259,8 @@ Outcome run_program(const Launch& launch) {
         _exit(127);
     }
 
-    const bool piped = launch.input_kind == Input::pipe || launch.input_kind == Input::late_pipe;
+    const bool piped = launch.input_kind == Input::pipe || launch.input_kind == Input::late_pipe ||
+                       launch.input_kind == Input::paced_pipe;
     if (piped) {
         close_if_open(in.read);
     } else if (input_end >= 0) {
@@ -233,12 +277,13 @@ Outcome run_program(const Launch& launch) {
 
     std::thread feeder([&] {
         if (launch.input_kind == Input::late_pipe) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        for (std::size_t written = 0; written < launch.input.size() && piped;) {
-            const ssize_t n = ::write(in.write, launch.input.data() + written, launch.input.size() - written);
-            if (n <= 0) break;  // the program stopped reading
-            written += static_cast<std::size_t>(n);
+        if (paced_watch >= 0) {
+            feed_paced(in.write, paced_watch, launch);
+        } else if (piped) {
+            write_all(in.write, launch.input);
         }
         close_if_open(in.write);
+        close_if_open(paced_watch);
     });
     Outcome outcome;
     drain(out, err, outcome.output, outcome.errors);

@@ -90,6 +90,33 @@ bool write_all(HANDLE handle, std::string_view bytes) {
     return true;
 }
 
+// Far beyond any read of the program; a program that stops reading only
+// ends the pacing.
+constexpr ULONGLONG piece_time_limit_ms = 60'000;
+
+// Until the bytes in the pipe behind `watch` (a second read end that never
+// reads) are taken.
+void wait_until_read(HANDLE watch) {
+    const ULONGLONG limit = GetTickCount64() + piece_time_limit_ms;
+    DWORD left = 0;
+    while (PeekNamedPipe(watch, nullptr, 0, nullptr, &left, nullptr) && left > 0 && GetTickCount64() < limit) {
+        Sleep(1);
+    }
+}
+
+// The launch's pieces one at a time, each once the one before is read, then
+// the rest of the input.
+void feed_paced(HANDLE pipe, HANDLE watch, const Launch& launch) {
+    std::string_view input = launch.input;
+    for (const std::size_t size : launch.pieces) {
+        const std::string_view piece = input.substr(0, size);
+        input.remove_prefix(piece.size());
+        if (!write_all(pipe, piece)) return;
+        wait_until_read(watch);
+    }
+    (void)write_all(pipe, input);
+}
+
 // Up to the end of the file or of the pipe.
 std::string read_all(HANDLE handle) {
     std::string bytes;
@@ -110,7 +137,8 @@ void rewind(HANDLE file) {
 
 Stream input_stream(const Launch& launch) {
     switch (launch.input_kind) {
-    case Input::pipe: return pipe_stream(true);
+    case Input::pipe:
+    case Input::paced_pipe: return pipe_stream(true);
     case Input::file:
     case Input::write_only_file: {
         Stream file = file_stream(launch.input_kind == Input::file ? GENERIC_READ : GENERIC_WRITE);
@@ -229,6 +257,16 @@ constexpr int start_attempts = 3;
 
 // What the started child wrote and how it ended.
 Outcome outcome_of(const Launch& launch, const OwnedHandle& process, Stream& input, Stream& output, Stream& errors) {
+    // A second read end, which never reads, tells when a paced piece is taken.
+    OwnedHandle watch;
+    if (launch.input_kind == Input::paced_pipe) {
+        HANDLE duplicate;
+        if (!DuplicateHandle(GetCurrentProcess(), input.child_end.get(), GetCurrentProcess(), &duplicate, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS)) {
+            fail("DuplicateHandle");
+        }
+        watch = OwnedHandle(duplicate);
+    }
     // Only the child holds its ends now, so its exit ends the pipes.
     input.child_end.reset();
     output.child_end.reset();
@@ -244,6 +282,13 @@ Outcome outcome_of(const Launch& launch, const OwnedHandle& process, Stream& inp
         feeder = std::thread([&] {
             (void)write_all(input.our_end.get(), launch.input);
             input.our_end.reset();
+        });
+    }
+    if (launch.input_kind == Input::paced_pipe) {
+        feeder = std::thread([&] {
+            feed_paced(input.our_end.get(), watch.get(), launch);
+            input.our_end.reset();
+            watch.reset();
         });
     }
     if (launch.output_kind == Output::pipe) {

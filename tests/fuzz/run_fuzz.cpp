@@ -2,7 +2,10 @@
 // the outcome the rules give for the input. The first two bytes plan the
 // system: how many bytes a read hands out, what the input ends with, whether
 // standard output and standard error are files or consoles and take a byte
-// at a time, and whether calls are interrupted. The rest is standard input.
+// at a time, and whether calls are interrupted. Where the plan says so, a
+// third byte gives a count of reads (up to 15) and that many bytes after it
+// the size of each (1 to 256), so that the input is cut where the fuzzer
+// chooses. The rest is standard input.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -36,13 +39,17 @@ void plan_output(ScriptedSystem::Stream& stream, unsigned plan) {
 
 reference::ErrorsCheck errors_check;
 
-void check_run(std::string_view plan, std::string_view input) {
+constexpr unsigned pieces_planned = 32;
+constexpr unsigned most_pieces = 15;
+
+void check_run(std::string_view plan, std::string_view pieces, std::string_view input) {
     const unsigned reading = plan.size() > 0 ? static_cast<unsigned char>(plan[0]) : 0;
     const unsigned writing = plan.size() > 1 ? static_cast<unsigned char>(plan[1]) : 0;
 
     ScriptedSystem system;
     system.input.input = input;
     system.input.read_limit = read_sizes[reading & 7];
+    for (const char size : pieces) system.input.read_sizes.push_back(std::size_t{static_cast<unsigned char>(size)} + 1);
     const OsErrorCode end_error = end_errors[(reading >> 3) & 3];
     if (end_error != 0) system.input.read_error = end_error;
     plan_output(system.output, writing & 3);
@@ -85,8 +92,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::size_t plan = std::min<std::size_t>(size, 2);
-    sum64::fuzz::check_run(bytes.substr(0, plan), bytes.substr(plan));
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string_view plan = bytes.substr(0, 2);
+    bytes.remove_prefix(plan.size());
+    std::string_view pieces;
+    if (!plan.empty() && (static_cast<unsigned char>(plan[0]) & sum64::fuzz::pieces_planned) != 0 && !bytes.empty()) {
+        const std::size_t count =
+            std::min<std::size_t>(static_cast<unsigned char>(bytes[0]) & sum64::fuzz::most_pieces, bytes.size() - 1);
+        pieces = bytes.substr(1, count);
+        bytes.remove_prefix(1 + count);
+    }
+    sum64::fuzz::check_run(plan, pieces, bytes);
     return 0;
 }

@@ -25,6 +25,6 @@ if [ -n "$stray" ]; then
     printf '%s\n' "$stray" >&2
     exit 1
 fi
-printf '%s\n' "$users" | grep -q '^sum64::sse2::append_token_values' ||
+printf '%s\n' "$users" | grep -q '^sum64::sse2::walk_line_piece' ||
     { echo "the SSE2 form's walk uses no SSE register" >&2; exit 1; }
 echo "only the SSE2 form and the C library's SSE variants use the SSE registers"

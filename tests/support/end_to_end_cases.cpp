@@ -77,6 +77,12 @@ std::vector<Case> make_cases() {
             "6\xE2\x80\xAF\n",
             "11\n"),
         sum("500000-byte line", long_line(500000), "7\n"),
+        sum("long line without line feed", long_line(100000).substr(0, 99999), "7\n"),
+        // A valid token of any length: a megabyte of leading zeros, across
+        // many refills.
+        sum("megabyte of leading zeros", "1 " + std::string(1 << 20, '0') + "41\n", "42\n"),
+        sum("nineteen digits across refills", "1" + std::string(12280, ' ') + "1234567890123456789\n",
+            "1234567890123456790\n"),
 
         failure("empty input", "", index_message(0, 0)),
         failure("lone line feed", "\n", index_message(0, 0)),
@@ -96,7 +102,17 @@ std::vector<Case> make_cases() {
         failure("long line ending inside a character", long_line(30000).substr(0, 29999) + "\xF0\x9F\x98",
                 invalid_utf8),
 
+        // The whole line is checked, whatever its tokens: a malformed byte
+        // wins over a bad token before it.
+        failure("bad token, then a malformed byte refills later",
+                "1 x 2" + long_line(40000).substr(0, 39999) + "\xFF\n", invalid_utf8),
+        failure("megabyte token, then a malformed byte", "1 " + std::string(1 << 20, '0') + "\xC0\xAF\n", invalid_utf8),
+
         bad_token("third token bad", "1 2 x\n", "InvalidDigit"),
+        // The first bad token's error, however far the line goes on.
+        bad_token("bad token, then another refills later",
+                  "1 2 x" + long_line(40000).substr(0, 39999) + " 99999999999999999999\n", "InvalidDigit"),
+        bad_token("megabyte token, then a letter", "1 " + std::string(1 << 20, '0') + "x 2\n", "InvalidDigit"),
         bad_token("third token too large", "1 2 99999999999999999999\n", "PosOverflow"),
         bad_token("too small", "-99999999999999999999 1\n", "NegOverflow"),
         bad_token("zero width space joins",

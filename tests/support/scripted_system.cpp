@@ -54,7 +54,12 @@ Transfer ScriptedSystem::read_bytes(Handle handle, std::span<char> into) {
     if (answer && (answer->outcome != Transfer::Outcome::done || answer->count == 0)) return *answer;
     Stream& stream = stream_of(handle);
     if (stream.input.empty()) return stream.read_error ? Transfer::failed(*stream.read_error) : Transfer::done(0);
-    const std::size_t count = std::min({into.size(), answer ? answer->count : stream.read_limit, stream.input.size()});
+    std::size_t limit = stream.read_limit;
+    if (!stream.read_sizes.empty()) {
+        limit = stream.read_sizes.front();
+        stream.read_sizes.pop_front();
+    }
+    const std::size_t count = std::min({into.size(), answer ? answer->count : limit, stream.input.size()});
     std::memcpy(into.data(), stream.input.data(), count);
     stream.input.erase(0, count);
     return Transfer::done(count);

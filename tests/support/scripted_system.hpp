@@ -26,10 +26,11 @@ public:
         bool console = false;
         std::string input;                                      // bytes that reads hand out, in order
         std::size_t read_limit = static_cast<std::size_t>(-1);  // at most this many bytes a read
-        std::optional<OsErrorCode> read_error;                  // reads fail with this code once the input is used up
-        std::string written;                                    // what writes took
-        std::optional<std::size_t> write_limit;                 // at most this many bytes or units a write
-        std::optional<OsErrorCode> write_error;                 // writes fail with this code
+        std::deque<std::size_t> read_sizes;      // at most these (each 1 or more) for the first reads, then read_limit
+        std::optional<OsErrorCode> read_error;   // reads fail with this code once the input is used up
+        std::string written;                     // what writes took
+        std::optional<std::size_t> write_limit;  // at most this many bytes or units a write
+        std::optional<OsErrorCode> write_error;  // writes fail with this code
     };
 
     // A console read as the console would answer it.

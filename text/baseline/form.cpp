@@ -42,7 +42,7 @@ std::uint64_t block_white_space_bits(const char* block, const char* end, std::ui
 namespace sum64 {
 
 extern const TextForm baseline_form;
-constinit const TextForm baseline_form = {"baseline", baseline::has_utf8_fault, baseline::append_token_values,
-                                          baseline::block_white_space_bits};
+constinit const TextForm baseline_form = {"baseline", baseline::has_utf8_fault, baseline::walk_line_piece,
+                                          baseline::append_token_values, baseline::block_white_space_bits};
 
 }  // namespace sum64

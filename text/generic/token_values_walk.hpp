@@ -110,8 +110,16 @@ struct LineWalk {
     IntegerParseError failure{};       // why the walk stopped
 };
 
-inline LineWalk start_walk(std::string_view line) noexcept {
-    return {line.data(), line.data() + line.size(), reinterpret_cast<std::uintptr_t>(line.data()) + read_behind};
+// Tokens that end in the text's first 32 bytes are taken by
+// parse_integer_token: their words would be read from before the text.
+inline LineWalk resume_walk(const TokenWalk& state, std::string_view text) noexcept {
+    const char* const front = text.data();
+    return {front + state.block,
+            front + text.size(),
+            reinterpret_cast<std::uintptr_t>(front) + read_behind,
+            state.open == TokenWalk::no_token ? nullptr : front + state.open,
+            state.last_was_token,
+            state.carried};
 }
 
 // Converts one token into the room, in place where it is plain, else by
@@ -222,22 +230,57 @@ template <bool near_start>
     return true;
 }
 
-// The same as taking every token of the line, the maximal runs of code
-// points that are not white space, to parse_integer_token in turn and
-// appending its value to `numbers`: the first token that does not convert
-// stops the walk with its error, and the tokens after it are never looked
-// at. The first block apart: after it, no token ends too near the line's
-// start, and the test is left out.
-[[nodiscard]] inline std::expected<void, IntegerParseError> append_token_values(std::string_view line,
-                                                                                Numbers& numbers) {
+// How many bytes at the front of the text the walk lets go of: those
+// before the open token and before the read-behind of the next block, so
+// that the next text starts with a full read-behind; and only as many as it
+// keeps at least, so that the bytes moved to the front of the line never add
+// up to more than those read.
+inline std::size_t bytes_let_go(const TokenWalk& state, std::size_t size) noexcept {
+    const std::size_t behind_block =
+        state.block > static_cast<std::size_t>(read_behind) ? state.block - static_cast<std::size_t>(read_behind) : 0;
+    const std::size_t needed_from = state.open < behind_block ? state.open : behind_block;
+    return needed_from >= size - needed_from ? needed_from : 0;
+}
+
+// walk_token_values of text/token_values.hpp. Without the line's end, a block is walked only
+// with the bytes that its white-space test reads after it at hand, and so
+// gives what it gives in the whole line. Each call's first block apart:
+// after it, no token ends within the text's first 32 bytes, and the test is
+// left out.
+[[nodiscard]] inline std::size_t walk_line_piece(TokenWalk& state, std::string_view text, bool ended,
+                                                 Numbers& numbers) {
+    if (state.failure) return text.size();
     std::int64_t staged[bytes_per_block];
     ValueRoom room = staged_room(staged);
-    LineWalk walk = start_walk(line);
-    bool converted = walk.block == walk.end || walk_block<true>(walk, room, numbers);
-    while (converted && walk.block < walk.end) converted = walk_block<false>(walk, room, numbers);
+    LineWalk walk = resume_walk(state, text);
+    const std::ptrdiff_t block_needs = ended ? 1 : wide_sequences_read;
+    bool converted = walk.end - walk.block < block_needs || walk_block<true>(walk, room, numbers);
+    while (converted && walk.end - walk.block >= block_needs) converted = walk_block<false>(walk, room, numbers);
     // A token that runs to the line's end, where a block ends too.
-    if (converted && walk.open != nullptr) converted = take_token<true>(walk, room, walk.open, walk.end);
+    if (converted && ended && walk.open != nullptr) {
+        converted = take_token<true>(walk, room, walk.open, walk.end);
+        walk.open = nullptr;
+    }
     room = kept_values(room, numbers);
-    if (!converted) return std::unexpected(walk.failure);
+    if (!converted) {
+        state.failure = walk.failure;
+        return text.size();
+    }
+    state.block = static_cast<std::size_t>(walk.block - text.data());
+    state.open = walk.open == nullptr ? TokenWalk::no_token : static_cast<std::size_t>(walk.open - text.data());
+    state.last_was_token = walk.last_was_token;
+    state.carried = walk.carried;
+    const std::size_t let_go = bytes_let_go(state, text.size());
+    state.block -= let_go;
+    if (state.open != TokenWalk::no_token) state.open -= let_go;
+    return let_go;
+}
+
+// The whole line as one piece.
+[[nodiscard]] inline std::expected<void, IntegerParseError> append_token_values(std::string_view line,
+                                                                                Numbers& numbers) {
+    TokenWalk walk;
+    (void)walk_line_piece(walk, line, true, numbers);
+    if (walk.failure) return std::unexpected(*walk.failure);
     return {};
 }
