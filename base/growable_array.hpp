@@ -54,16 +54,9 @@ public:
 
     // Removes `count` items from `from` on; those after them move down.
     void erase(std::size_t from, std::size_t count) noexcept {
-        if (count == 0) return;
-        std::memmove(items_ + from, items_ + from + count, (size_ - from - count) * sizeof(T));
+        const std::size_t after = size_ - from - count;
+        if (after != 0 && count != 0) std::memmove(items_ + from, items_ + from + count, after * sizeof(T));
         size_ -= count;
-    }
-
-    // For an array that is done growing for now: the pages of its unwritten
-    // capacity go back to the system. The capacity stays.
-    void release_unwritten_pages() noexcept {
-        sum64::release_unwritten_pages(items_, capacity_ * sizeof(T), size_ * sizeof(T));
-        ready_ = size_;
     }
 
 private:

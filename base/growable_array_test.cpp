@@ -23,10 +23,10 @@ TEST(GrowableArray, ItemsWrittenInPlaceSurviveGrowth) {
     for (std::size_t i = 0; i < numbers.size(); ++i) ASSERT_EQ(numbers[i], static_cast<std::int64_t>(i));
 }
 
-// The reader's way of filling a line: refills written in place, the pages
-// past the end given back when it is done, and then more text, across
-// blocks that are first in the heap, then mapped, then moved.
-TEST(GrowableArray, TextSurvivesRefillsReleaseAndLaterGrowth) {
+// The reader's way of filling a line: refills written in place, the bytes
+// walked dropped from the front, and then more text, across blocks that are
+// first in the heap, then mapped, then moved.
+TEST(GrowableArray, TextSurvivesRefillsDropsAndLaterGrowth) {
     TextBuffer text;
     const auto byte_at = [](std::size_t index) { return static_cast<char>('a' + index % 23); };
     const auto fill = [&](std::size_t until) {
@@ -40,10 +40,14 @@ TEST(GrowableArray, TextSurvivesRefillsReleaseAndLaterGrowth) {
     for (const std::size_t until :
          {std::size_t{100}, std::size_t{3} << 20, (std::size_t{3} << 20) + 5, std::size_t{9} << 20}) {
         fill(until);
-        text.release_unwritten_pages();
         ASSERT_EQ(text.size(), until);
         for (std::size_t i = 0; i < text.size(); ++i) ASSERT_EQ(text[i], byte_at(i)) << until << " at " << i;
     }
+    // Dropped from the front, the rest moves down whole, in a mapped block.
+    text.erase(0, 23 * 1000);
+    for (std::size_t i = 0; i < text.size(); ++i) ASSERT_EQ(text[i], byte_at(i)) << "after the drop, at " << i;
+    fill(std::size_t{12} << 20);
+    for (std::size_t i = 0; i < text.size(); ++i) ASSERT_EQ(text[i], byte_at(i)) << "after more, at " << i;
     text.truncate(7);
     text.append(std::span("!", 1));
     ASSERT_EQ(std::string_view(text.data(), text.size()), "abcdefg!");

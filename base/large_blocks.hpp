@@ -23,9 +23,4 @@ std::size_t prepare_for_writing(void* block, std::size_t block_bytes, std::size_
 // Gives back a block of `bytes` from grow_block.
 void free_block(void* block, std::size_t bytes) noexcept;
 
-// Nothing will be written past the first `written` bytes of the block soon:
-// the whole pages of a large block after them go back to the system, and
-// come back zeroed if they are written later.
-void release_unwritten_pages(void* block, std::size_t block_bytes, std::size_t written) noexcept;
-
 }  // namespace sum64

@@ -161,14 +161,4 @@ void free_block(void* block, std::size_t bytes) noexcept {
     }
 }
 
-void release_unwritten_pages(void* block, std::size_t block_bytes, std::size_t written) noexcept {
-    // The heap keeps the pages of its small blocks for whatever comes next.
-    if (!is_mapped(block_bytes)) return;
-    const auto base = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t aligned_start = (base + written + page_size() - 1) & ~(page_size() - 1);
-    const std::uintptr_t aligned_end = base + mapped_length(block_bytes);
-    if (aligned_end <= aligned_start) return;
-    (void)::madvise(reinterpret_cast<void*>(aligned_start), aligned_end - aligned_start, MADV_DONTNEED);
-}
-
 }  // namespace sum64

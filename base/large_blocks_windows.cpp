@@ -18,6 +18,4 @@ std::size_t prepare_for_writing(void*, std::size_t block_bytes, std::size_t, std
 
 void free_block(void* block, std::size_t) noexcept { std::free(block); }
 
-void release_unwritten_pages(void*, std::size_t, std::size_t) noexcept {}
-
 }  // namespace sum64

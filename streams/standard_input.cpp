@@ -66,9 +66,6 @@ std::expected<std::size_t, StreamError> StandardInputReader::read_line(System& s
             line.erase(start, input_line.take(std::string_view(line.data() + start, line.size() - start), false));
         }
     }
-    // This read appends no more: the rest of the line's last large page is
-    // not kept while the numbers grow.
-    line.release_unwritten_pages();
     // The verdict is on everything this call appended, across refills.
     if (!check.well_formed()) {
         line.truncate(start);

@@ -110,8 +110,9 @@ struct LineWalk {
     IntegerParseError failure{};       // why the walk stopped
 };
 
-// Tokens that end in the text's first 32 bytes are taken by
-// parse_integer_token: their words would be read from before the text.
+// From the front of the text the walk is handed: a token that ends in its
+// first 32 bytes goes to parse_integer_token, as its words would be read
+// from before the text.
 inline LineWalk resume_walk(const TokenWalk& state, std::string_view text) noexcept {
     const char* const front = text.data();
     return {front + state.block,
@@ -242,32 +243,41 @@ inline std::size_t bytes_let_go(const TokenWalk& state, std::size_t size) noexce
     return needed_from >= size - needed_from ? needed_from : 0;
 }
 
-// walk_token_values of text/token_values.hpp. Without the line's end, a block is walked only
-// with the bytes that its white-space test reads after it at hand, and so
-// gives what it gives in the whole line. Each call's first block apart:
-// after it, no token ends within the text's first 32 bytes, and the test is
-// left out.
+// The blocks of one piece, and with `ended` the rest of the line. Before
+// the line's end, a block is walked only with the bytes that its
+// white-space test reads after it at hand, and so gives what it gives in
+// the whole line. The first block apart: after it, no token ends within
+// the text's first 32 bytes, and the test is left out.
+template <bool ended>
+[[gnu::always_inline]] inline bool walk_blocks(LineWalk& walk, ValueRoom& room, Numbers& numbers) {
+    // Measured from the end by a constant: the block's white-space test
+    // measures the same difference.
+    constexpr std::ptrdiff_t read_after = ended ? 0 : wide_sequences_read - 1;
+    bool converted = walk.end - walk.block <= read_after || walk_block<true>(walk, room, numbers);
+    while (converted && walk.end - walk.block > read_after) converted = walk_block<false>(walk, room, numbers);
+    // A token that runs to the line's end, where a block ends too.
+    if (ended && converted && walk.open != nullptr) {
+        converted = take_token<true>(walk, room, walk.open, walk.end);
+        walk.open = nullptr;
+    }
+    return converted;
+}
+
+// walk_token_values of text/token_values.hpp.
 [[nodiscard]] inline std::size_t walk_line_piece(TokenWalk& state, std::string_view text, bool ended,
                                                  Numbers& numbers) {
     if (state.failure) return text.size();
     std::int64_t staged[bytes_per_block];
     ValueRoom room = staged_room(staged);
     LineWalk walk = resume_walk(state, text);
-    const std::ptrdiff_t block_needs = ended ? 1 : wide_sequences_read;
-    bool converted = walk.end - walk.block < block_needs || walk_block<true>(walk, room, numbers);
-    while (converted && walk.end - walk.block >= block_needs) converted = walk_block<false>(walk, room, numbers);
-    // A token that runs to the line's end, where a block ends too.
-    if (converted && ended && walk.open != nullptr) {
-        converted = take_token<true>(walk, room, walk.open, walk.end);
-        walk.open = nullptr;
-    }
+    const bool converted = ended ? walk_blocks<true>(walk, room, numbers) : walk_blocks<false>(walk, room, numbers);
     room = kept_values(room, numbers);
-    if (!converted) {
-        state.failure = walk.failure;
-        return text.size();
-    }
-    state.block = static_cast<std::size_t>(walk.block - text.data());
-    state.open = walk.open == nullptr ? TokenWalk::no_token : static_cast<std::size_t>(walk.open - text.data());
+    if (!converted) state.failure = walk.failure;
+    // The line has ended, or nothing more converts: the walk needs no byte.
+    if (ended || !converted) return text.size();
+    const char* const front = text.data();
+    state.block = static_cast<std::size_t>(walk.block - front);
+    state.open = walk.open == nullptr ? TokenWalk::no_token : static_cast<std::size_t>(walk.open - front);
     state.last_was_token = walk.last_was_token;
     state.carried = walk.carried;
     const std::size_t let_go = bytes_let_go(state, text.size());
