@@ -3,10 +3,14 @@
 // way and a file-size limit.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "tests/end_to_end/outcome_checks.hpp"
 #include "tests/end_to_end/run_program.hpp"
@@ -39,6 +43,33 @@ TEST(StandardInput, HundredMegabyteLine) {
     line += "\n";
     expect_outcome(run(line, Input::file), "7\n", "", 0);
     expect_outcome(run(line + "x", Input::pipe), "7\n", "", 0);
+}
+
+// The line is not kept: through a pipe, a 200 MB line of 10 million
+// nineteen-digit tokens takes about its values' 78 MiB, far from the line's
+// 191 MiB. The peak is taken by a small parent of the program, as a child
+// forked from this test would count this test's pages as well.
+TEST(StandardInput, TwoHundredMegabyteLineKeepsOnlyTheValues) {
+    if (!std::string_view(SUM64_EMULATOR).empty()) GTEST_SKIP() << "the emulator's memory would be in the peak";
+    std::string line = "3 4";
+    line.reserve(200'000'010);
+    while (line.size() < 200'000'000) line += " 1234567890123456789";
+    line += "\n";
+    const long values_kib = static_cast<long>((line.size() / 20 + 2) * 8 / 1024);
+    const std::string peak_file =
+        (std::filesystem::temp_directory_path() / ("sum64-peak-" + std::to_string(::getpid()))).string();
+    const Outcome outcome = run_program({{SUM64_PROCESS_TREE_PEAK, peak_file, SUM64_PROGRAM},
+                                         std::move(line),
+                                         Input::pipe,
+                                         Output::pipe,
+                                         Output::pipe,
+                                         {}});
+    expect_outcome(outcome, "7\n", "", 0);
+    long peak_kib = 0;
+    std::ifstream(peak_file) >> peak_kib;
+    std::filesystem::remove(peak_file);
+    EXPECT_GT(peak_kib, values_kib);
+    EXPECT_LT(peak_kib, values_kib + 32 * 1024) << "values " << values_kib << " KiB";
 }
 
 TEST(StandardOutput, FullDeviceFailsThePrint) {
