@@ -268,9 +268,6 @@ template <class Steps>
 template <bool near_start>
 [[gnu::always_inline]] inline bool walk_block(LineWalk& walk, ValueRoom& room, Numbers& numbers) {
     const char* const block = walk.block;
-    // Before the values are written, which the compiler cannot tell from the
-    // line's bytes: the kernel tests the same.
-    const bool whole = walk.end - block >= static_cast<std::ptrdiff_t>(bytes_per_block);
     const std::uint64_t white = white_space_bits(block, walk.end, walk.carried);
     TokenEdges edges = token_edges(white, walk.last_was_token);
     // Blocks of one-digit tokens alone, of which most lines have none: each
@@ -278,7 +275,8 @@ template <bool near_start>
     const bool one_byte_tokens = ~white == edges.starts;
     bool plain_block = false;
     if constexpr (PlainBlockSteps::available) {
-        plain_block = !near_start && !one_byte_tokens && whole && edges.stops != 0 &&
+        plain_block = !near_start && !one_byte_tokens && edges.stops != 0 &&
+                      walk.end - block >= static_cast<std::ptrdiff_t>(bytes_per_block) &&
                       take_plain_block<PlainBlockSteps>(block, white, walk.open, edges, room);
     }
     if (plain_block) {

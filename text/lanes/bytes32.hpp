@@ -80,9 +80,11 @@ struct DigitLanes {
     __m256i ten_one;      // 10, 1 in every pair of bytes
     __m256i hundred_one;  // 100, 1 in every pair of words
     __m256i ten_thousand_one;
-    __m256i hundred_million;  // 10^8 in every 64-bit lane
-    __m256i low_bytes;        // 0x00FF in every 16-bit word
-    __m256i twentieth_last;   // 0xFF in byte 12, the twentieth from the end
+    __m256i hundred_million;      // 10^8 in every 64-bit lane
+    __m256i low_bytes;            // 0x00FF in every 16-bit word
+    __m256i twentieth_last;       // 0xFF in byte 12, the twentieth from the end
+    __m256i octets_in_order;      // 32-bit lanes 1, 4, 5 and 0 of the octets
+    __m256i hundred_million_one;  // 10^8 and 1 in the low two 64-bit lanes
 };
 inline DigitLanes digit_lanes = {
     {0x3030303030303030, 0x3030303030303030, 0x3030303030303030, 0x3030303030303030},
@@ -93,6 +95,8 @@ inline DigitLanes digit_lanes = {
     {100000000, 100000000, 100000000, 100000000},
     {0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF},
     {0, 0x000000FF00000000, 0, 0},
+    {0x0000000400000001, 0x0000000000000005, 0, 0},
+    {100000000, 1, 0, 0},
 };
 
 // The value of the last `count` bytes, 0 to 19, of the 32 that end at `end`
@@ -172,11 +176,15 @@ struct PlainBlockSteps {
         const __m256i pairs = _mm256_maddubs_epi16(values, lanes.ten_one);
         const __m256i quads = _mm256_madd_epi16(pairs, lanes.hundred_one);
         const __m256i octets = _mm256_madd_epi16(_mm256_packs_epi32(quads, quads), lanes.ten_thousand_one);
-        const __m256i halves =
-            _mm256_add_epi64(_mm256_mul_epu32(octets, lanes.hundred_million), _mm256_srli_epi64(octets, 32));
-        const auto head = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(halves)));
-        const auto last = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(halves, 1)));
-        const std::uint64_t magnitude = head * (digit_words::powers_of_ten[8] * digit_words::powers_of_ten[8]) + last;
+        // In order the value of bytes 12 to 15, of 16 to 23 and of 24 to 31,
+        // then that of bytes 0 to 7, which twenty bytes leave 0; in one
+        // 64-bit lane the first two joined, in the other the third.
+        const __m128i places = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(octets, lanes.octets_in_order));
+        const __m128i joined = _mm_add_epi64(_mm_mul_epu32(places, _mm256_castsi256_si128(lanes.hundred_million_one)),
+                                             _mm_srli_epi64(places, 32));
+        const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(joined));
+        const auto low = static_cast<std::uint64_t>(_mm_extract_epi64(joined, 1));
+        const std::uint64_t magnitude = high * digit_words::powers_of_ten[8] + low;
         seen.magnitudes |= magnitude;
         return magnitude;
     }
