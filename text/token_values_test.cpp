@@ -160,7 +160,8 @@ TEST(TokenValues, OneDigitListsWithOneChangeAnywhere) {
 
 // Blocks of plain tokens alone are taken whole, their tests kept for the
 // block's end: an edge token, or a plain token of any length and sign, at
-// every place among plain tokens, alone in its block or ending in the next.
+// every place among plain tokens, alone in its block, ending in the next,
+// or ending the line.
 std::string plain_tokens(std::size_t size) {
     const std::vector<std::string> tokens = {
         "12", "-345", "6", "+78", "9012345678901234", "-567890123456789012", "34", "5678901234567890123", "0", "-9"};
@@ -183,6 +184,7 @@ TEST(TokenValues, EdgeAndLongTokensAmongPlainTokens) {
         for (std::size_t at = 0; at <= 200; ++at) {
             expect_same(around.substr(0, at) + " " + token + " " + around.substr(at));
             expect_same(around.substr(0, at) + token + around.substr(at));
+            expect_same(around.substr(0, at) + token);
         }
     }
 }
