@@ -84,11 +84,11 @@ inline bool trailing_digits_value_portably(const char* end, std::size_t count, s
 }
 
 // Read from `count` on, the first `width` bytes of this window are the mask
-// of the last `count` (0 to 19) bytes of `width`, all of them for a count
+// of the last `count` (0 to 20) bytes of `width`, all of them for a count
 // above `width`.
 template <std::size_t width>
-inline constexpr std::array<unsigned char, width + 19> last_bytes_window = [] {
-    std::array<unsigned char, width + 19> window{};
+inline constexpr std::array<unsigned char, width + 20> last_bytes_window = [] {
+    std::array<unsigned char, width + 20> window{};
     for (std::size_t i = width; i < window.size(); ++i) window[i] = 0xFF;
     return window;
 }();

@@ -158,6 +158,37 @@ TEST(TokenValues, OneDigitListsWithOneChangeAnywhere) {
 #pragma GCC diagnostic pop
 #endif
 
+// Blocks of plain tokens alone are taken whole, their tests kept for the
+// block's end: an edge token, or a plain token of any length and sign, at
+// every place among plain tokens, alone in its block, ending in the next,
+// or ending the line.
+std::string plain_tokens(std::size_t size) {
+    const std::vector<std::string> tokens = {
+        "12", "-345", "6", "+78", "9012345678901234", "-567890123456789012", "34", "5678901234567890123", "0", "-9"};
+    std::string line;
+    for (std::size_t i = 0; line.size() < size; ++i) line += tokens[i % tokens.size()] + " ";
+    return line;
+}
+
+TEST(TokenValues, EdgeAndLongTokensAmongPlainTokens) {
+    const std::string around = plain_tokens(260);
+    std::vector<std::string> tokens = edge_tokens;
+    for (std::size_t digits = 1; digits <= 22; ++digits) {
+        for (const std::string sign : {"", "-", "+"}) {
+            tokens.push_back(sign + std::string(digits, '9'));
+            tokens.push_back(sign + "1" + std::string(digits - 1, '0'));
+            tokens.push_back(sign + std::string(digits - 1, '0') + "7");
+        }
+    }
+    for (const std::string& token : tokens) {
+        for (std::size_t at = 0; at <= 200; ++at) {
+            expect_same(around.substr(0, at) + " " + token + " " + around.substr(at));
+            expect_same(around.substr(0, at) + token + around.substr(at));
+            expect_same(around.substr(0, at) + token);
+        }
+    }
+}
+
 TEST(TokenValues, RandomLinesOfPlainAndFailingTokens) {
     std::mt19937 random(5);
     for (int line_number = 0; line_number < 4000; ++line_number) {

@@ -203,6 +203,76 @@ inline bool is_ascii_white(char byte) noexcept {
     return true;
 }
 
+// A whole block of plain tokens at once, in lanes that have the steps for
+// it: the block's token bytes tested together to be digits, but for a sign
+// that starts a token and comes before a digit; each token of up to twenty
+// bytes converted untested; the ranges tested once, at the end. The token
+// left open by the block before, at `open` unless null, is taken with the
+// rest, its bytes there tested on their own. Only the start of a token that
+// the block leaves open is left in `edges`. False, with nothing taken, for
+// any other block: the way token by token then finds which token is wrong,
+// and why.
+template <class Steps>
+[[gnu::always_inline]] inline bool take_plain_block(const char* block, std::uint64_t white, const char* open,
+                                                    TokenEdges& edges, ValueRoom& room) noexcept {
+    const std::uint64_t not_digits = Steps::non_digit_bits(block);
+    // A sign in the block's last byte starts the token left open; whether a
+    // digit follows each other sign is tested with its value below.
+    const std::uint64_t signs = not_digits & ~white;
+    if ((signs & ~edges.starts) != 0) return false;
+    std::int64_t* const first = room.next;
+    auto seen = Steps::nothing_seen();
+    std::uint64_t starts = edges.starts;
+    std::uint64_t stops = edges.stops;
+    // Bit 0 set when the open token is signed.
+    std::uint64_t open_sign = 0;
+    if (open != nullptr) {
+        const std::size_t stop = lowest_bit(stops);
+        const auto length = static_cast<std::size_t>(block + stop - open);
+        if (length > most_plain_digits + 1) return false;
+        open_sign = Steps::non_digit_bits_before(block, static_cast<std::size_t>(block - open));
+        if (open_sign > 1) return false;
+        *room.next++ = static_cast<std::int64_t>(Steps::magnitude(block + stop, length, seen));
+        stops &= stops - 1;
+    }
+    for (; stops != 0; stops &= stops - 1, starts &= starts - 1) {
+        const std::size_t stop = lowest_bit(stops);
+        const std::size_t length = stop - lowest_bit(starts);
+        if (length > most_plain_digits + 1) {
+            room.next = first;
+            return false;
+        }
+        *room.next++ = static_cast<std::int64_t>(Steps::magnitude(block + stop, length, seen));
+    }
+    if (!Steps::in_range(seen)) {
+        room.next = first;
+        return false;
+    }
+    // A quarter of a mixed list is signed, and the values taken above are
+    // magnitudes: the sign goes on where it stands, a sign without a digit
+    // after it, or any other byte, sends the block the way token by token.
+    const auto sign_on = [](std::int64_t& value, const char* sign) {
+        if (static_cast<unsigned char>(sign[1]) - unsigned{'0'} > 9) return false;
+        if (sign[0] == '-') value = -value;
+        return sign[0] == '+' || sign[0] == '-';
+    };
+    if (open_sign != 0 && !sign_on(first[0], open)) {
+        room.next = first;
+        return false;
+    }
+    const std::uint64_t taken = edges.starts ^ starts;
+    for (std::uint64_t signed_starts = signs & taken; signed_starts != 0; signed_starts &= signed_starts - 1) {
+        const std::uint64_t at = signed_starts & (0 - signed_starts);
+        const auto index = static_cast<std::size_t>(open != nullptr) + std::popcount(taken & (at - 1));
+        if (!sign_on(first[index], block + lowest_bit(at))) {
+            room.next = first;
+            return false;
+        }
+    }
+    edges = {starts, 0};
+    return true;
+}
+
 // The tokens that end in the block; false when one does not convert.
 template <bool near_start>
 [[gnu::always_inline]] inline bool walk_block(LineWalk& walk, ValueRoom& room, Numbers& numbers) {
@@ -212,7 +282,15 @@ template <bool near_start>
     // Blocks of one-digit tokens alone, of which most lines have none: each
     // token byte starts a token.
     const bool one_byte_tokens = ~white == edges.starts;
-    if (walk.open != nullptr && edges.stops != 0) {
+    bool plain_block = false;
+    if constexpr (PlainBlockSteps::available) {
+        plain_block = !near_start && !one_byte_tokens && edges.stops != 0 &&
+                      walk.end - block >= static_cast<std::ptrdiff_t>(bytes_per_block) &&
+                      take_plain_block<PlainBlockSteps>(block, white, walk.open, edges, room);
+    }
+    if (plain_block) {
+        walk.open = nullptr;
+    } else if (walk.open != nullptr && edges.stops != 0) {
         if (!take_token<near_start>(walk, room, walk.open, block + lowest_bit(edges.stops))) return false;
         edges.stops &= edges.stops - 1;
         walk.open = nullptr;

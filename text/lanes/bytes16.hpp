@@ -74,6 +74,12 @@ inline constexpr std::size_t digits_at_once = 16;
     return digit_words::trailing_digits_value_portably(end, count, value);
 }
 
+// No steps of their own for blocks of plain tokens: each token is tested
+// as it is converted.
+struct PlainBlockSteps {
+    static constexpr bool available = false;
+};
+
 // Lists of one-digit tokens one white-space byte apart: the values of the 32
 // bytes at every second place of the 64 from `block`, from the first
 // (`phase` 0) or the second (1), into `into`; false when one of them is not

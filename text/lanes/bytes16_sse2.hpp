@@ -25,6 +25,7 @@ using lanes16::any;
 using lanes16::Bytes;
 using lanes16::lane_count;
 using lanes16::load;
+using lanes16::PlainBlockSteps;
 using lanes16::SignedBytes;
 using lanes16::top_bits_portably;
 using lanes16::where;

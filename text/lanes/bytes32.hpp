@@ -80,8 +80,11 @@ struct DigitLanes {
     __m256i ten_one;      // 10, 1 in every pair of bytes
     __m256i hundred_one;  // 100, 1 in every pair of words
     __m256i ten_thousand_one;
-    __m256i hundred_million;  // 10^8 in every 64-bit lane
-    __m256i low_bytes;        // 0x00FF in every 16-bit word
+    __m256i hundred_million;      // 10^8 in every 64-bit lane
+    __m256i low_bytes;            // 0x00FF in every 16-bit word
+    __m256i twentieth_last;       // 0xFF in byte 12, the twentieth from the end
+    __m256i octets_in_order;      // 32-bit lanes 1, 4, 5 and 0 of the octets
+    __m256i hundred_million_one;  // 10^8 and 1 in the low two 64-bit lanes
 };
 inline DigitLanes digit_lanes = {
     {0x3030303030303030, 0x3030303030303030, 0x3030303030303030, 0x3030303030303030},
@@ -91,6 +94,9 @@ inline DigitLanes digit_lanes = {
     {0x0001271000012710, 0x0001271000012710, 0x0001271000012710, 0x0001271000012710},
     {100000000, 100000000, 100000000, 100000000},
     {0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF},
+    {0, 0x000000FF00000000, 0, 0},
+    {0x0000000400000001, 0x0000000000000005, 0, 0},
+    {100000000, 1, 0, 0},
 };
 
 // The value of the last `count` bytes, 0 to 19, of the 32 that end at `end`
@@ -120,6 +126,78 @@ inline bool digits_value(const char* end, std::size_t count, std::uint64_t& valu
     value = head * (digit_words::powers_of_ten[8] * digit_words::powers_of_ten[8]) + last;
     return not_digits == 0;
 }
+
+// Blocks of plain tokens, taken whole by the walk: the block's digit test
+// in one step, then each token's value untested, its tests kept for the
+// block's end.
+struct PlainBlockSteps {
+    static constexpr bool available = true;
+
+    // What the tokens of a block have shown so far: every digit value (a
+    // sign's as 0) of each, in its place from the token's end, and every
+    // magnitude or-ed together.
+    struct Seen {
+        __m256i values;
+        std::uint64_t magnitudes;
+    };
+    static Seen nothing_seen() noexcept { return {_mm256_setzero_si256(), 0}; }
+
+    // Bit i set when block[i] of the 64 bytes is not a digit.
+    static std::uint64_t non_digit_bits(const char* block) noexcept {
+        const DigitLanes& lanes = digit_lanes;
+        const auto not_digits = [&](unsigned half) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * half));
+            const __m256i values = _mm256_xor_si256(bytes, lanes.zero_digits);
+            return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(values, lanes.above_nine)));
+        };
+        return not_digits(0) | std::uint64_t{not_digits(1)} << 32;
+    }
+
+    // The same for the `count` (1 to 20) bytes before `block`, bit 0 for
+    // the first of them.
+    static std::uint64_t non_digit_bits_before(const char* block, std::size_t count) noexcept {
+        const DigitLanes& lanes = digit_lanes;
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block - 32));
+        const auto not_digits = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_adds_epu8(_mm256_xor_si256(bytes, lanes.zero_digits), lanes.above_nine)));
+        return not_digits >> (32 - count);
+    }
+
+    // The magnitude of the `length` (1 to 20) bytes that end at `end`, each
+    // a digit or, first, a sign: "0" less from each byte, down to no less
+    // than 0, leaves a sign 0. As digits_value, but nothing tested here.
+    static std::uint64_t magnitude(const char* end, std::size_t length, Seen& seen) noexcept {
+        const DigitLanes& lanes = digit_lanes;
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
+        const __m256i mask =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digit_words::last_bytes_window<32>.data() + length));
+        const __m256i values = _mm256_and_si256(_mm256_subs_epu8(bytes, lanes.zero_digits), mask);
+        seen.values = _mm256_or_si256(seen.values, values);
+        const __m256i pairs = _mm256_maddubs_epi16(values, lanes.ten_one);
+        const __m256i quads = _mm256_madd_epi16(pairs, lanes.hundred_one);
+        const __m256i octets = _mm256_madd_epi16(_mm256_packs_epi32(quads, quads), lanes.ten_thousand_one);
+        // In order the value of bytes 12 to 15, of 16 to 23 and of 24 to 31,
+        // then that of bytes 0 to 7, which twenty bytes leave 0; in one
+        // 64-bit lane the first two joined, in the other the third.
+        const __m128i places = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(octets, lanes.octets_in_order));
+        const __m128i joined = _mm_add_epi64(_mm_mul_epu32(places, _mm256_castsi256_si128(lanes.hundred_million_one)),
+                                             _mm_srli_epi64(places, 32));
+        const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(joined));
+        const auto low = static_cast<std::uint64_t>(_mm_extract_epi64(joined, 1));
+        const std::uint64_t magnitude = high * digit_words::powers_of_ten[8] + low;
+        seen.magnitudes |= magnitude;
+        return magnitude;
+    }
+
+    // Whether every magnitude seen is at most 2^63 - 1. Only a token of
+    // twenty digits, no sign, has a digit in the twentieth place from its
+    // end; its value could pass 2^64, so that place must be 0 throughout.
+    // A "0" there leaves the value exact.
+    static bool in_range(const Seen& seen) noexcept {
+        return static_cast<std::int64_t>(seen.magnitudes) >= 0 &&
+               _mm256_testz_si256(seen.values, digit_lanes.twentieth_last) != 0;
+    }
+};
 
 // As in text/lanes/bytes16.hpp: the block's bytes tested at once, every
 // byte "0".."9" less "0" is 0..9 and every other one leaves the top bit set
