@@ -71,6 +71,28 @@ inline Bytes ascii_white(Bytes bytes) noexcept {
     return reinterpret_cast<Bytes>(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(ascii_white_entries, lanes), lanes));
 }
 
+// Sixteen byte values looked up by the low four bits of each lane, in one
+// step: a table holds its sixteen entries in each half of the lanes. The
+// kernels that classify bytes by their two halves (high and low four bits)
+// take these where the vocabulary has them.
+using NibbleTable = __m256i;
+
+constexpr NibbleTable nibble_table(std::uint64_t first_eight, std::uint64_t last_eight) noexcept {
+    return NibbleTable{static_cast<long long>(first_eight), static_cast<long long>(last_eight),
+                       static_cast<long long>(first_eight), static_cast<long long>(last_eight)};
+}
+
+inline Bytes lookup(NibbleTable table, Bytes nibbles) noexcept {
+    return reinterpret_cast<Bytes>(_mm256_shuffle_epi8(table, reinterpret_cast<__m256i>(nibbles)));
+}
+
+inline Bytes low_nibbles(Bytes bytes) noexcept { return bytes & 0x0F; }
+
+// Shifted in 16-bit words, which the machine has, then masked.
+inline Bytes high_nibbles(Bytes bytes) noexcept {
+    return reinterpret_cast<Bytes>(_mm256_srli_epi16(reinterpret_cast<__m256i>(bytes), 4)) & 0x0F;
+}
+
 // How many digits digits_value takes at once: all that a plain token has.
 inline constexpr std::size_t digits_at_once = 19;
 
