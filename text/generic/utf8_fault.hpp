@@ -69,7 +69,7 @@ inline Bytes after_rare_byte(const unsigned char* at) noexcept {
 // The checks by ranges: each function gives lanes that are not zero where
 // it finds a fault, from the bytes at `at` and the three before them.
 struct Utf8Ranges {
-    // A block of utf8_block_bytes.
+    // A block of utf8_block_bytes, not all of them ASCII.
     static Bytes block(const unsigned char* at) noexcept {
         Bytes faults{};
         Bytes rare{};
@@ -93,22 +93,30 @@ inline bool is_ascii_block(const unsigned char* at) noexcept {
     return !any(bytes & 0x80);
 }
 
+// For an ASCII byte at `at`, the one fault it can show: a character begun
+// before it and left open, or the byte just before it never right.
+inline bool open_before(const unsigned char* at) noexcept { return at[-1] >= 0xC0 || at[-2] >= 0xE0 || at[-3] >= 0xF0; }
+
 struct Utf8Findings {
     Bytes faults{};
-    // The block before was ASCII; the bytes before the first block stand
-    // for ASCII.
+    bool open_before_ascii = false;
+    // Only a block after one beyond ASCII can have a character left open
+    // before it; the bytes before the first block stand for ASCII.
     bool after_ascii = true;
 };
 
-// A block of ASCII after ASCII holds no fault, and is passed over. Every
-// other block is checked whole, with the three bytes before it: so a
-// character left open before an ASCII block shows there too. Text beyond
-// ASCII then takes no ASCII test before its checks.
 template <typename Checks>
 inline void check_utf8_block(const unsigned char* at, Utf8Findings& found) noexcept {
-    if (found.after_ascii && is_ascii_block(at)) return;
+    if (is_ascii_block(at)) {
+        // Set only where it changes: the loop over ASCII then stores nothing.
+        if (!found.after_ascii) {
+            found.open_before_ascii |= open_before(at);
+            found.after_ascii = true;
+        }
+        return;
+    }
+    found.after_ascii = false;
     found.faults |= Checks::block(at);
-    found.after_ascii = is_ascii_block(at);
 }
 
 // Whether the bytes from `begin` to `end`, at least utf8_lanes_from of
@@ -132,5 +140,5 @@ template <typename Checks>
     // the last byte as a byte before the next one would have.
     const unsigned char* const last = end - chunk_bytes;
     found.faults |= Checks::chunk(last) | never_right(load(last));
-    return any(found.faults);
+    return found.open_before_ascii || any(found.faults);
 }

@@ -79,7 +79,7 @@ struct Utf8Nibbles {
         return pair_faults ^ due;
     }
 
-    // A block of utf8_block_bytes.
+    // A block of utf8_block_bytes, not all of them ASCII.
     [[gnu::always_inline]] static Bytes block(const unsigned char* at) noexcept {
         Bytes faults = chunk(at);
 #pragma GCC unroll 4
