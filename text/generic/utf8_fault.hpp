@@ -66,12 +66,12 @@ inline Bytes after_rare_byte(const unsigned char* at) noexcept {
     return faults;
 }
 
-// The checks by ranges: each function gives lanes that are not zero where
-// it finds a fault, from the bytes at `at` and the three before them.
+// The checks by ranges: each function finds faults from the bytes at `at`
+// and the three before them, and leaves lanes that are not zero where it
+// finds one.
 struct Utf8Ranges {
     // A block of utf8_block_bytes, not all of them ASCII.
-    static Bytes block(const unsigned char* at) noexcept {
-        Bytes faults{};
+    [[gnu::always_inline]] static void block(const unsigned char* at, Bytes& faults) noexcept {
         Bytes rare{};
 #pragma GCC unroll 4
         for (std::ptrdiff_t chunk = 0; chunk < utf8_block_bytes; chunk += lane_count) {
@@ -79,11 +79,12 @@ struct Utf8Ranges {
             rare |= after_rare_byte(at + chunk);
         }
         if (any(rare)) faults |= block_out_of_range(at);
-        return faults;
     }
 
     // The lane_count bytes at `at`.
-    static Bytes chunk(const unsigned char* at) noexcept { return misplaced(at) | out_of_range(at); }
+    [[gnu::always_inline]] static Bytes chunk(const unsigned char* at) noexcept {
+        return misplaced(at) | out_of_range(at);
+    }
 };
 
 // ASCII holds no fault of its own, so whole blocks of it are passed over.
@@ -116,7 +117,7 @@ inline void check_utf8_block(const unsigned char* at, Utf8Findings& found) noexc
         return;
     }
     found.after_ascii = false;
-    found.faults |= Checks::block(at);
+    Checks::block(at, found.faults);
 }
 
 // Whether the bytes from `begin` to `end`, at least utf8_lanes_from of
@@ -125,7 +126,7 @@ inline void check_utf8_block(const unsigned char* at, Utf8Findings& found) noexc
 // takes this over its checks, with every function inlined into it, so that
 // each form is built for its machine as a whole.
 template <typename Checks>
-[[gnu::always_inline]] inline bool has_utf8_fault_by(const unsigned char* begin, const unsigned char* end) noexcept {
+[[gnu::flatten]] inline bool has_utf8_fault_by(const unsigned char* begin, const unsigned char* end) noexcept {
     constexpr auto chunk_bytes = static_cast<std::ptrdiff_t>(lane_count);
     Utf8Findings found;
     // The bytes before `begin` are not ours to read, and whatever they were

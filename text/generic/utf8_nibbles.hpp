@@ -60,8 +60,7 @@ constinit inline Utf8Tables utf8_tables = {
               lead_cut_short, lead_cut_short, lead_cut_short}),
 };
 
-// The checks by lookups: each function gives lanes that are not zero where
-// it finds a fault, from the bytes at `at` and the three before them.
+// The checks by lookups, as the checks by ranges (Utf8Ranges).
 struct Utf8Nibbles {
     // The lane_count bytes at `at`: the faults of each byte with the one
     // before it, and a continuation pair told apart from the third or
@@ -80,10 +79,8 @@ struct Utf8Nibbles {
     }
 
     // A block of utf8_block_bytes, not all of them ASCII.
-    [[gnu::always_inline]] static Bytes block(const unsigned char* at) noexcept {
-        Bytes faults = chunk(at);
+    [[gnu::always_inline]] static void block(const unsigned char* at, Bytes& faults) noexcept {
 #pragma GCC unroll 4
-        for (std::ptrdiff_t part = lane_count; part < utf8_block_bytes; part += lane_count) faults |= chunk(at + part);
-        return faults;
+        for (std::ptrdiff_t part = 0; part < utf8_block_bytes; part += lane_count) faults |= chunk(at + part);
     }
 };
