@@ -20,13 +20,13 @@ constexpr NibbleTable table_of(const unsigned char (&entries)[16]) noexcept {
 // pair has it when the bit is in the entry of the byte before's high four
 // bits, of its low four bits and of the byte's high four bits alike.
 enum Utf8PairFault : unsigned char {
-    lead_cut_short = 0x01,   // a lead, then no continuation: 11xxxxxx 0xxxxxxx or 11xxxxxx 11xxxxxx
+    lead_cut_short = 0x01,     // a lead, then no continuation: 11xxxxxx 0xxxxxxx or 11xxxxxx 11xxxxxx
     stray_after_ascii = 0x02,  // 0xxxxxxx 10xxxxxx
-    overlong_three = 0x04,   // E0 80..9F
-    above_10ffff = 0x08,     // F4 90..BF, F5..FF 80..BF
-    surrogate = 0x10,        // ED A0..BF
-    overlong_two = 0x20,     // C0, C1 80..BF
-    overlong_four = 0x40,    // F0 80..8F; F5..FF 80..8F too
+    overlong_three = 0x04,     // E0 80..9F
+    above_10ffff = 0x08,       // F4 90..BF, F5..FF 80..BF
+    surrogate = 0x10,          // ED A0..BF
+    overlong_two = 0x20,       // C0, C1 80..BF
+    overlong_four = 0x40,      // F0 80..8F; F5..FF 80..8F too
     continuation_pair = 0x80,  // 10xxxxxx 10xxxxxx: a fault unless a lead two or three back is due them
 };
 
@@ -38,19 +38,20 @@ struct Utf8Tables {
 
 // Not const: the compiler then keeps them in registers for the whole loop.
 constinit inline Utf8Tables utf8_tables = {
+    // By the byte before's high four bits: ASCII, continuation, leads C, D, E, F.
     table_of({stray_after_ascii, stray_after_ascii, stray_after_ascii, stray_after_ascii, stray_after_ascii,
               stray_after_ascii, stray_after_ascii, stray_after_ascii, continuation_pair, continuation_pair,
               continuation_pair, continuation_pair, lead_cut_short | overlong_two, lead_cut_short,
-              lead_cut_short | overlong_three | surrogate,
-              lead_cut_short | above_10ffff | overlong_four}),
+              lead_cut_short | overlong_three | surrogate, lead_cut_short | above_10ffff | overlong_four}),
+    // By its low four bits: 0 (C0, E0, F0), 1 (C1), 4 (F4), 5..F (F5..FF), D (ED).
     table_of({any_low_bits | overlong_three | overlong_two | overlong_four, any_low_bits | overlong_two, any_low_bits,
               any_low_bits, any_low_bits | above_10ffff, any_low_bits | above_10ffff | overlong_four,
               any_low_bits | above_10ffff | overlong_four, any_low_bits | above_10ffff | overlong_four,
               any_low_bits | above_10ffff | overlong_four, any_low_bits | above_10ffff | overlong_four,
               any_low_bits | above_10ffff | overlong_four, any_low_bits | above_10ffff | overlong_four,
-              any_low_bits | above_10ffff | overlong_four,
-              any_low_bits | above_10ffff | overlong_four | surrogate,
+              any_low_bits | above_10ffff | overlong_four, any_low_bits | above_10ffff | overlong_four | surrogate,
               any_low_bits | above_10ffff | overlong_four, any_low_bits | above_10ffff | overlong_four}),
+    // By the byte's high four bits: ASCII, 8, 9, A and B (continuations), leads.
     table_of({lead_cut_short, lead_cut_short, lead_cut_short, lead_cut_short, lead_cut_short, lead_cut_short,
               lead_cut_short, lead_cut_short,
               stray_after_ascii | overlong_two | continuation_pair | overlong_three | overlong_four,
