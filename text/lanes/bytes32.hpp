@@ -86,11 +86,15 @@ inline Bytes lookup(NibbleTable table, Bytes nibbles) noexcept {
     return reinterpret_cast<Bytes>(_mm256_shuffle_epi8(table, reinterpret_cast<__m256i>(nibbles)));
 }
 
-inline Bytes low_nibbles(Bytes bytes) noexcept { return bytes & 0x0F; }
+// Not const, as the lanes below: the compiler then does not make it again in
+// a register for every use.
+inline Bytes low_four_bits = Bytes{} + 0x0F;
+
+inline Bytes low_nibbles(Bytes bytes) noexcept { return bytes & low_four_bits; }
 
 // Shifted in 16-bit words, which the machine has, then masked.
 inline Bytes high_nibbles(Bytes bytes) noexcept {
-    return reinterpret_cast<Bytes>(_mm256_srli_epi16(reinterpret_cast<__m256i>(bytes), 4)) & 0x0F;
+    return reinterpret_cast<Bytes>(_mm256_srli_epi16(reinterpret_cast<__m256i>(bytes), 4)) & low_four_bits;
 }
 
 // How many digits digits_value takes at once: all that a plain token has.
