@@ -1,7 +1,7 @@
 // Layer text/.
 // The UTF-8 check of long stretches of bytes, written once against the lane
-// vocabulary (Bytes, SignedBytes, lane_count, load, any, where, all,
-// saturating_sub): the walk over the blocks, has_utf8_fault_by, and the
+// vocabulary (Bytes, SignedBytes, lane_count, load, any, any_top_bit,
+// where, all, saturating_sub): the walk over the blocks, has_utf8_fault_by, and the
 // checks of the bytes of a block by ranges of values, Utf8Ranges, for every
 // form; text/generic/utf8_nibbles.hpp has checks by lookups for the forms
 // whose lanes have them. Each form includes this inside its own namespace,
@@ -91,7 +91,7 @@ struct Utf8Ranges {
 inline bool is_ascii_block(const unsigned char* at) noexcept {
     Bytes bytes = load(at);
     for (std::ptrdiff_t chunk = lane_count; chunk < utf8_block_bytes; chunk += lane_count) bytes |= load(at + chunk);
-    return !any(bytes & 0x80);
+    return !any_top_bit(bytes);
 }
 
 // For an ASCII byte at `at`, the one fault it can show: a character begun

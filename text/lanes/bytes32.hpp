@@ -36,6 +36,14 @@ inline bool any(Bytes lanes) noexcept {
     return !_mm256_testz_si256(bits, bits);
 }
 
+// Whether any lane has its top bit set: one test against the top bits.
+inline __m256i top_bit_lanes = {static_cast<long long>(0x8080808080808080), static_cast<long long>(0x8080808080808080),
+                                static_cast<long long>(0x8080808080808080), static_cast<long long>(0x8080808080808080)};
+
+inline bool any_top_bit(Bytes lanes) noexcept {
+    return !_mm256_testz_si256(reinterpret_cast<__m256i>(lanes), top_bit_lanes);
+}
+
 // The all-ones lanes of a comparison, as bytes.
 template <typename Comparison>
 Bytes where(const Comparison& comparison) noexcept {
