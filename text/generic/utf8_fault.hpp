@@ -88,11 +88,19 @@ struct Utf8Ranges {
 };
 
 // ASCII holds no fault of its own, so whole blocks of it are passed over.
-inline bool is_ascii_block(const unsigned char* at) noexcept {
+template <std::ptrdiff_t bytes_tested>
+inline bool is_ascii_span(const unsigned char* at) noexcept {
     Bytes bytes = load(at);
-    for (std::ptrdiff_t chunk = lane_count; chunk < utf8_block_bytes; chunk += lane_count) bytes |= load(at + chunk);
+    for (std::ptrdiff_t chunk = lane_count; chunk < bytes_tested; chunk += lane_count) bytes |= load(at + chunk);
     return !any_top_bit(bytes);
 }
+
+inline bool is_ascii_block(const unsigned char* at) noexcept { return is_ascii_span<utf8_block_bytes>(at); }
+
+// Runs of ASCII, once two blocks of it have come, are passed over this many
+// bytes at a time: half the steps of the loop per byte. A lone block of
+// ASCII between text beyond it takes no longer test.
+inline constexpr std::ptrdiff_t ascii_stride = 2 * utf8_block_bytes;
 
 // For an ASCII byte at `at`, the one fault it can show: a character begun
 // before it and left open, or the byte just before it never right.
@@ -106,18 +114,24 @@ struct Utf8Findings {
     bool after_ascii = true;
 };
 
+// The block at `at`, and after two blocks of ASCII the run of it that
+// follows, up to `end`; where the next block starts.
 template <typename Checks>
-inline void check_utf8_block(const unsigned char* at, Utf8Findings& found) noexcept {
+inline const unsigned char* check_utf8_block(const unsigned char* at, const unsigned char* end,
+                                             Utf8Findings& found) noexcept {
     if (is_ascii_block(at)) {
-        // Set only where it changes: the loop over ASCII then stores nothing.
+        at += utf8_block_bytes;
         if (!found.after_ascii) {
-            found.open_before_ascii |= open_before(at);
+            found.open_before_ascii |= open_before(at - utf8_block_bytes);
             found.after_ascii = true;
+            return at;
         }
-        return;
+        while (end - at >= ascii_stride && is_ascii_span<ascii_stride>(at)) at += ascii_stride;
+        return at;
     }
     found.after_ascii = false;
     Checks::block(at, found.faults);
+    return at + utf8_block_bytes;
 }
 
 // Whether the bytes from `begin` to `end`, at least utf8_lanes_from of
@@ -133,9 +147,9 @@ template <typename Checks>
     // they closed their characters: three ASCII bytes stand in for them.
     unsigned char first[3 + utf8_block_bytes] = {};
     std::memcpy(first + 3, begin, utf8_block_bytes);
-    check_utf8_block<Checks>(first + 3, found);
+    check_utf8_block<Checks>(first + 3, first + 3 + utf8_block_bytes, found);
     const unsigned char* at = begin + utf8_block_bytes;
-    for (; end - at >= utf8_block_bytes; at += utf8_block_bytes) check_utf8_block<Checks>(at, found);
+    while (end - at >= utf8_block_bytes) at = check_utf8_block<Checks>(at, end, found);
     for (; end - at > chunk_bytes; at += chunk_bytes) found.faults |= Checks::chunk(at);
     // The last chunk ends at the end, over bytes checked already, and judges
     // the last byte as a byte before the next one would have.
