@@ -140,8 +140,9 @@ TEST(Utf8FastPath, RandomMixesOfCharactersAndStrayBytes) {
 }
 
 // Every sequence placed at every offset around the edges of the lanes'
-// first block, of a later block and of the last chunk, which overlaps the
-// one before it, over ASCII and over text full of characters.
+// first block, of later blocks and of the lanes inside them (every 32
+// bytes), and of the last chunk, which overlaps the one before it, over
+// ASCII and over text full of characters.
 TEST(Utf8FastPath, SequencesAroundTheEdgesOfLongTexts) {
     const std::vector<std::string> sequences = {
         "\xC3\xA9",     "\xE3\x80\x80",     "\xF0\x9F\x98\x80", "\x80",
@@ -150,7 +151,7 @@ TEST(Utf8FastPath, SequencesAroundTheEdgesOfLongTexts) {
         "\xFF",         "\xC0\x80",         "\xF4\x90\x80\x80", "\xC3\xA9\xE3\x80\x80\xF0\x9F\x98\x80\xC3\xA9",
     };
     for (const std::size_t size : {64uz, 65uz, 256uz, 257uz, 300uz, 12288uz}) {
-        for (const std::size_t edge : {64uz, 128uz, size / 2, size - 16, size}) {
+        for (const std::size_t edge : {64uz, 96uz, 128uz, 160uz, size / 2, size - 16, size}) {
             for (const std::string& sequence : sequences) {
                 for (std::size_t at = edge > 9 ? edge - 9 : 0; at <= edge + 9 && at + sequence.size() <= size; ++at) {
                     std::string text(size, 'm');

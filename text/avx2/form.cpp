@@ -29,8 +29,13 @@ using namespace lanes32;
 // clang-format off
 #include "text/generic/white_space_bits.hpp"
 #include "text/generic/utf8_fault.hpp"
+#include "text/generic/utf8_nibbles.hpp"
 #include "text/generic/token_values_walk.hpp"
 // clang-format on
+
+[[gnu::flatten]] bool has_utf8_fault(const unsigned char* begin, const unsigned char* end) noexcept {
+    return has_utf8_fault_by<Utf8Nibbles>(begin, end);
+}
 
 std::uint64_t block_white_space_bits(const char* block, const char* end, std::uint64_t& carried) noexcept {
     return white_space_bits(block, end, carried);

@@ -33,6 +33,10 @@ using namespace lanes16;
 #include "text/generic/token_values_walk.hpp"
 // clang-format on
 
+[[gnu::flatten]] bool has_utf8_fault(const unsigned char* begin, const unsigned char* end) noexcept {
+    return has_utf8_fault_by<Utf8Ranges>(begin, end);
+}
+
 std::uint64_t block_white_space_bits(const char* block, const char* end, std::uint64_t& carried) noexcept {
     return white_space_bits(block, end, carried);
 }

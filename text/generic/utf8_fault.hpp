@@ -1,9 +1,11 @@
 // Layer text/.
 // The UTF-8 check of long stretches of bytes, written once against the lane
-// vocabulary (Bytes, SignedBytes, lane_count, load, any, where, all,
-// saturating_sub).
-// Each form includes this inside its own namespace, after the vocabulary;
-// it includes nothing itself.
+// vocabulary (Bytes, SignedBytes, lane_count, load, any, any_top_bit,
+// where, all, saturating_sub): the walk over the blocks, has_utf8_fault_by, and the
+// checks of the bytes of a block by ranges of values, Utf8Ranges, for every
+// form; text/generic/utf8_nibbles.hpp has checks by lookups for the forms
+// whose lanes have them. Each form includes this inside its own namespace,
+// after the vocabulary; it includes nothing itself.
 
 // Text is checked a block at a time, so that ASCII is skipped in long
 // strides and the rare leads are looked for once a block. The loops over a
@@ -64,12 +66,41 @@ inline Bytes after_rare_byte(const unsigned char* at) noexcept {
     return faults;
 }
 
+// The checks by ranges: each function finds faults from the bytes at `at`
+// and the three before them, and leaves lanes that are not zero where it
+// finds one.
+struct Utf8Ranges {
+    // A block of utf8_block_bytes, not all of them ASCII.
+    [[gnu::always_inline]] static void block(const unsigned char* at, Bytes& faults) noexcept {
+        Bytes rare{};
+#pragma GCC unroll 4
+        for (std::ptrdiff_t chunk = 0; chunk < utf8_block_bytes; chunk += lane_count) {
+            faults |= misplaced(at + chunk);
+            rare |= after_rare_byte(at + chunk);
+        }
+        if (any(rare)) faults |= block_out_of_range(at);
+    }
+
+    // The lane_count bytes at `at`.
+    [[gnu::always_inline]] static Bytes chunk(const unsigned char* at) noexcept {
+        return misplaced(at) | out_of_range(at);
+    }
+};
+
 // ASCII holds no fault of its own, so whole blocks of it are passed over.
-inline bool is_ascii_block(const unsigned char* at) noexcept {
+template <std::ptrdiff_t bytes_tested>
+inline bool is_ascii_span(const unsigned char* at) noexcept {
     Bytes bytes = load(at);
-    for (std::ptrdiff_t chunk = lane_count; chunk < utf8_block_bytes; chunk += lane_count) bytes |= load(at + chunk);
-    return !any(bytes & 0x80);
+    for (std::ptrdiff_t chunk = lane_count; chunk < bytes_tested; chunk += lane_count) bytes |= load(at + chunk);
+    return !any_top_bit(bytes);
 }
+
+inline bool is_ascii_block(const unsigned char* at) noexcept { return is_ascii_span<utf8_block_bytes>(at); }
+
+// Runs of ASCII, once two blocks of it have come, are passed over this many
+// bytes at a time: half the steps of the loop per byte. A lone block of
+// ASCII between text beyond it takes no longer test.
+inline constexpr std::ptrdiff_t ascii_stride = 2 * utf8_block_bytes;
 
 // For an ASCII byte at `at`, the one fault it can show: a character begun
 // before it and left open, or the byte just before it never right.
@@ -83,40 +114,46 @@ struct Utf8Findings {
     bool after_ascii = true;
 };
 
-inline void check_utf8_block(const unsigned char* at, Utf8Findings& found) noexcept {
+// The block at `at`, and after two blocks of ASCII the run of it that
+// follows, up to `end`; where the next block starts.
+template <typename Checks>
+inline const unsigned char* check_utf8_block(const unsigned char* at, const unsigned char* end,
+                                             Utf8Findings& found) noexcept {
     if (is_ascii_block(at)) {
-        if (!found.after_ascii) found.open_before_ascii |= open_before(at);
-        found.after_ascii = true;
-        return;
+        at += utf8_block_bytes;
+        if (!found.after_ascii) {
+            found.open_before_ascii |= open_before(at - utf8_block_bytes);
+            found.after_ascii = true;
+            return at;
+        }
+        while (end - at >= ascii_stride && is_ascii_span<ascii_stride>(at)) at += ascii_stride;
+        return at;
     }
     found.after_ascii = false;
-    Bytes rare{};
-#pragma GCC unroll 4
-    for (std::ptrdiff_t chunk = 0; chunk < utf8_block_bytes; chunk += lane_count) {
-        found.faults |= misplaced(at + chunk);
-        rare |= after_rare_byte(at + chunk);
-    }
-    if (any(rare)) found.faults |= block_out_of_range(at);
+    Checks::block(at, found.faults);
+    return at + utf8_block_bytes;
 }
 
 // Whether the bytes from `begin` to `end`, at least utf8_lanes_from of
 // them, a character starting at `begin`, break RFC 3629 anywhere; a
-// sequence cut short at the end is no fault. Every function above is
-// inlined into it, so each form is built for its machine as a whole.
-[[gnu::flatten]] inline bool has_utf8_fault(const unsigned char* begin, const unsigned char* end) noexcept {
+// sequence cut short at the end is no fault. Each form's has_utf8_fault
+// takes this over its checks, with every function inlined into it, so that
+// each form is built for its machine as a whole.
+template <typename Checks>
+[[gnu::flatten]] inline bool has_utf8_fault_by(const unsigned char* begin, const unsigned char* end) noexcept {
     constexpr auto chunk_bytes = static_cast<std::ptrdiff_t>(lane_count);
     Utf8Findings found;
     // The bytes before `begin` are not ours to read, and whatever they were
     // they closed their characters: three ASCII bytes stand in for them.
     unsigned char first[3 + utf8_block_bytes] = {};
     std::memcpy(first + 3, begin, utf8_block_bytes);
-    check_utf8_block(first + 3, found);
+    check_utf8_block<Checks>(first + 3, first + 3 + utf8_block_bytes, found);
     const unsigned char* at = begin + utf8_block_bytes;
-    for (; end - at >= utf8_block_bytes; at += utf8_block_bytes) check_utf8_block(at, found);
-    for (; end - at > chunk_bytes; at += chunk_bytes) found.faults |= misplaced(at) | out_of_range(at);
+    while (end - at >= utf8_block_bytes) at = check_utf8_block<Checks>(at, end, found);
+    for (; end - at > chunk_bytes; at += chunk_bytes) found.faults |= Checks::chunk(at);
     // The last chunk ends at the end, over bytes checked already, and judges
     // the last byte as a byte before the next one would have.
     const unsigned char* const last = end - chunk_bytes;
-    found.faults |= misplaced(last) | out_of_range(last) | never_right(load(last));
+    found.faults |= Checks::chunk(last) | never_right(load(last));
     return found.open_before_ascii || any(found.faults);
 }

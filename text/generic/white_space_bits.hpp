@@ -1,8 +1,9 @@
 // Layer text/.
 // Which bytes of a 64-byte block belong to white-space code points, written
-// once against the lane vocabulary (Bytes, lane_count, load, top_bits, min,
-// ascii_white). Each form includes this inside its own namespace, after
-// the vocabulary and text/white_space_bits.hpp; it includes nothing itself.
+// once against the lane vocabulary (Bytes, lane_count, load, top_bits,
+// any_top_bit, min, ascii_white). Each form includes this inside its own
+// namespace, after the vocabulary and text/white_space_bits.hpp; it
+// includes nothing itself.
 
 inline constexpr unsigned lanes_per_block = bytes_per_block / lane_count;
 
@@ -22,7 +23,7 @@ struct AsciiBits {
         all_parts |= bytes;
         white |= std::uint64_t{top_bits(ascii_white(bytes))} << (lane_count * part);
     }
-    return {white, top_bits(all_parts) != 0};
+    return {white, any_top_bit(all_parts)};
 }
 
 // White space above U+007F, byte by byte: U+0085 and U+00A0 (C2 85, C2 A0);

@@ -41,6 +41,9 @@ inline constexpr std::size_t lane_count = 16;
     return (halves[0] | halves[1]) != 0;
 }
 
+// Whether any lane has its top bit set.
+[[gnu::always_inline]] inline bool any_top_bit(Bytes lanes) noexcept { return any(lanes & 0x80); }
+
 // The all-ones lanes of a comparison, as bytes.
 template <typename Comparison>
 [[gnu::always_inline]] inline Bytes where(const Comparison& comparison) noexcept {

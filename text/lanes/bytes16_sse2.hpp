@@ -34,6 +34,9 @@ inline std::uint32_t top_bits(Bytes lanes) noexcept {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(lanes)));
 }
 
+// Whether any lane has its top bit set, from the top bits at once.
+inline bool any_top_bit(Bytes lanes) noexcept { return top_bits(lanes) != 0; }
+
 // a - b in each lane, or 0 where b is larger. The compiler's own version of
 // this takes three instructions where the machine has one.
 inline Bytes saturating_sub(Bytes a, Bytes b) noexcept {

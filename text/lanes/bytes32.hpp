@@ -36,6 +36,14 @@ inline bool any(Bytes lanes) noexcept {
     return !_mm256_testz_si256(bits, bits);
 }
 
+// Whether any lane has its top bit set: one test against the top bits.
+inline __m256i top_bit_lanes = {static_cast<long long>(0x8080808080808080), static_cast<long long>(0x8080808080808080),
+                                static_cast<long long>(0x8080808080808080), static_cast<long long>(0x8080808080808080)};
+
+inline bool any_top_bit(Bytes lanes) noexcept {
+    return !_mm256_testz_si256(reinterpret_cast<__m256i>(lanes), top_bit_lanes);
+}
+
 // The all-ones lanes of a comparison, as bytes.
 template <typename Comparison>
 Bytes where(const Comparison& comparison) noexcept {
@@ -69,6 +77,32 @@ inline __m256i ascii_white_entries = {
 inline Bytes ascii_white(Bytes bytes) noexcept {
     const auto lanes = reinterpret_cast<__m256i>(bytes);
     return reinterpret_cast<Bytes>(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(ascii_white_entries, lanes), lanes));
+}
+
+// Sixteen byte values looked up by the low four bits of each lane, in one
+// step: a table holds its sixteen entries in each half of the lanes. The
+// kernels that classify bytes by their two halves (high and low four bits)
+// take these where the vocabulary has them.
+using NibbleTable = __m256i;
+
+constexpr NibbleTable nibble_table(std::uint64_t first_eight, std::uint64_t last_eight) noexcept {
+    return NibbleTable{static_cast<long long>(first_eight), static_cast<long long>(last_eight),
+                       static_cast<long long>(first_eight), static_cast<long long>(last_eight)};
+}
+
+inline Bytes lookup(NibbleTable table, Bytes nibbles) noexcept {
+    return reinterpret_cast<Bytes>(_mm256_shuffle_epi8(table, reinterpret_cast<__m256i>(nibbles)));
+}
+
+// Not const, as the lanes below: the compiler then does not make it again in
+// a register for every use.
+inline Bytes low_four_bits = Bytes{} + 0x0F;
+
+inline Bytes low_nibbles(Bytes bytes) noexcept { return bytes & low_four_bits; }
+
+// Shifted in 16-bit words, which the machine has, then masked.
+inline Bytes high_nibbles(Bytes bytes) noexcept {
+    return reinterpret_cast<Bytes>(_mm256_srli_epi16(reinterpret_cast<__m256i>(bytes), 4)) & low_four_bits;
 }
 
 // How many digits digits_value takes at once: all that a plain token has.
