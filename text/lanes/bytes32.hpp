@@ -85,6 +85,7 @@ struct DigitLanes {
     __m256i twentieth_last;       // 0xFF in byte 12, the twentieth from the end
     __m256i octets_in_order;      // 32-bit lanes 1, 4, 5 and 0 of the octets
     __m256i hundred_million_one;  // 10^8 and 1 in the low two 64-bit lanes
+    __m256i five_to_the_eighth;   // 5^8 in every 64-bit lane
 };
 inline DigitLanes digit_lanes = {
     {0x3030303030303030, 0x3030303030303030, 0x3030303030303030, 0x3030303030303030},
@@ -97,6 +98,7 @@ inline DigitLanes digit_lanes = {
     {0, 0x000000FF00000000, 0, 0},
     {0x0000000400000001, 0x0000000000000005, 0, 0},
     {100000000, 1, 0, 0},
+    {390625, 390625, 390625, 390625},
 };
 
 // The value of the last `count` bytes, 0 to 19, of the 32 that end at `end`
@@ -135,12 +137,14 @@ struct PlainBlockSteps {
 
     // What the tokens of a block have shown so far: every digit value (a
     // sign's as 0) of each, in its place from the token's end, and every
-    // magnitude or-ed together.
+    // magnitude or-ed together; those taken two at a time apart, in their
+    // own layout.
     struct Seen {
         __m256i values;
         std::uint64_t magnitudes;
+        __m128i pair_magnitudes;
     };
-    static Seen nothing_seen() noexcept { return {_mm256_setzero_si256(), 0}; }
+    static Seen nothing_seen() noexcept { return {_mm256_setzero_si256(), 0, _mm_setzero_si128()}; }
 
     // Bit i set when block[i] of the 64 bytes is not a digit.
     static std::uint64_t non_digit_bits(const char* block) noexcept {
@@ -189,12 +193,46 @@ struct PlainBlockSteps {
         return magnitude;
     }
 
+    // The magnitudes of two tokens as magnitude gives them, the one of
+    // `length_a` bytes that ends at `end_a` into into[0], the other into
+    // into[1], in one step: the 32 bytes that end at each are read as
+    // there, and the two packed together after their first multiply-adds.
+    static void two_magnitudes(const char* end_a, std::size_t length_a, const char* end_b, std::size_t length_b,
+                               std::int64_t* into, Seen& seen) noexcept {
+        const DigitLanes& lanes = digit_lanes;
+        const auto quads = [&](const char* end, std::size_t length) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
+            const __m256i mask = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(digit_words::last_bytes_window<32>.data() + length));
+            const __m256i values = _mm256_and_si256(_mm256_subs_epu8(bytes, lanes.zero_digits), mask);
+            seen.values = _mm256_or_si256(seen.values, values);
+            return _mm256_madd_epi16(_mm256_maddubs_epi16(values, lanes.ten_one), lanes.hundred_one);
+        };
+        // In the low half the octets of bytes 0 to 7 and 8 to 15 of one
+        // token, then of the other; in the high half those of bytes 16 to 31.
+        // Then in each 64-bit lane its low octet times 10^8 plus its high
+        // one: the low half holds the digits before the last sixteen, below
+        // 10^4 as twenty bytes leave them, the high half the last sixteen.
+        const __m256i octets = _mm256_madd_epi16(_mm256_packs_epi32(quads(end_a, length_a), quads(end_b, length_b)),
+                                                 lanes.ten_thousand_one);
+        const __m256i joined =
+            _mm256_add_epi64(_mm256_mul_epu32(octets, lanes.hundred_million), _mm256_srli_epi64(octets, 32));
+        // The head times 10^16 as (head * 5^8 * 5^8) * 2^16: each product
+        // of a multiply that takes 32 bits stays within them.
+        const __m256i scaled = _mm256_slli_epi64(
+            _mm256_mul_epu32(_mm256_mul_epu32(joined, lanes.five_to_the_eighth), lanes.five_to_the_eighth), 16);
+        const __m128i magnitudes = _mm_add_epi64(_mm256_castsi256_si128(scaled), _mm256_extracti128_si256(joined, 1));
+        seen.pair_magnitudes = _mm_or_si128(seen.pair_magnitudes, magnitudes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(into), magnitudes);
+    }
+
     // Whether every magnitude seen is at most 2^63 - 1. Only a token of
     // twenty digits, no sign, has a digit in the twentieth place from its
     // end; its value could pass 2^64, so that place must be 0 throughout.
     // A "0" there leaves the value exact.
     static bool in_range(const Seen& seen) noexcept {
         return static_cast<std::int64_t>(seen.magnitudes) >= 0 &&
+               _mm_movemask_pd(_mm_castsi128_pd(seen.pair_magnitudes)) == 0 &&
                _mm256_testz_si256(seen.values, digit_lanes.twentieth_last) != 0;
     }
 };
