@@ -234,9 +234,13 @@ template <class Steps>
         room.next += 2;
         return true;
     };
+    // A token alone as a pair of it with itself: the copy goes to the
+    // place after it, which the room, with space for a whole block's
+    // values, always has, and the next value, if any, takes.
     const auto take_one = [&](Token token) {
         if (token.length > most_plain_digits + 1) return false;
-        *room.next++ = static_cast<std::int64_t>(Steps::magnitude(block + token.stop, token.length, seen));
+        Steps::two_magnitudes(block + token.stop, token.length, block + token.stop, token.length, room.next, seen);
+        ++room.next;
         return true;
     };
     // A quarter of a mixed list is signed, and the values taken above are
