@@ -189,6 +189,46 @@ TEST(TokenValues, EdgeAndLongTokensAmongPlainTokens) {
     }
 }
 
+// Plain tokens are taken two at a time, the last one of a block alone: two
+// tokens side by side, each of every kind that the step must get exactly
+// right or send the block token by token (the longest, the range's edges,
+// twenty bytes with and without a digit in the twentieth place, some whose
+// value is a multiple of 2^64 apart from one in range, a sign without
+// digits), at every place in a block, so that each kind stands
+// first and second in a pair, left over, and open from the block before.
+TEST(TokenValues, TwoTokensSideBySideAmongPlainTokens) {
+    const std::vector<std::string> kinds = {
+        "7",
+        "-7",
+        "9999999999999999",
+        "+999999999999999",
+        "12345678901234567",
+        "-1234567890123456",
+        "9223372036854775807",
+        "-9223372036854775807",
+        "-9223372036854775808",
+        "9223372036854775808",
+        "9999999999999999999",
+        "+9999999999999999999",
+        "09223372036854775807",
+        "10000000000000000000",
+        "90000000000000000001",
+        "20000000000000000000",
+        "36893488147419103232",
+        "-",
+        "1-",
+        "123456789012345678901",
+    };
+    const std::string around = plain_tokens(200);
+    for (const std::string& first : kinds) {
+        for (const std::string& second : kinds) {
+            for (std::size_t at = 0; at <= 70; ++at) {
+                expect_same(around.substr(0, at) + " " + first + " " + second + " " + around.substr(at));
+            }
+        }
+    }
+}
+
 TEST(TokenValues, RandomLinesOfPlainAndFailingTokens) {
     std::mt19937 random(5);
     for (int line_number = 0; line_number < 4000; ++line_number) {

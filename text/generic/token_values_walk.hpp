@@ -206,7 +206,8 @@ inline bool is_ascii_white(char byte) noexcept {
 // A whole block of plain tokens at once, in lanes that have the steps for
 // it: the block's token bytes tested together to be digits, but for a sign
 // that starts a token and comes before a digit; each token of up to twenty
-// bytes converted untested; the ranges tested once, at the end. The token
+// bytes converted untested, two at a time; the ranges tested once, at the
+// end. The token
 // left open by the block before, at `open` unless null, is taken with the
 // rest, its bytes there tested on their own. Only the start of a token that
 // the block leaves open is left in `edges`. False, with nothing taken, for
@@ -224,39 +225,65 @@ template <class Steps>
     auto seen = Steps::nothing_seen();
     std::uint64_t starts = edges.starts;
     std::uint64_t stops = edges.stops;
-    // Bit 0 set when the open token is signed.
-    std::uint64_t open_sign = 0;
-    if (open != nullptr) {
-        const std::size_t stop = lowest_bit(stops);
-        const auto length = static_cast<std::size_t>(block + stop - open);
-        if (length > most_plain_digits + 1) return false;
-        open_sign = Steps::non_digit_bits_before(block, static_cast<std::size_t>(block - open));
-        if (open_sign > 1) return false;
-        *room.next++ = static_cast<std::int64_t>(Steps::magnitude(block + stop, length, seen));
+    // Each token as the place of its end and its length; two at a time,
+    // then the one left over, if any, on its own.
+    struct Token {
+        std::size_t stop;
+        std::size_t length;
+    };
+    const auto next_token = [&] {
+        const Token token{lowest_bit(stops), lowest_bit(stops) - lowest_bit(starts)};
         stops &= stops - 1;
-    }
-    for (; stops != 0; stops &= stops - 1, starts &= starts - 1) {
-        const std::size_t stop = lowest_bit(stops);
-        const std::size_t length = stop - lowest_bit(starts);
-        if (length > most_plain_digits + 1) {
-            room.next = first;
-            return false;
-        }
-        *room.next++ = static_cast<std::int64_t>(Steps::magnitude(block + stop, length, seen));
-    }
-    if (!Steps::in_range(seen)) {
-        room.next = first;
-        return false;
-    }
+        starts &= starts - 1;
+        return token;
+    };
+    const auto take_pair = [&](Token a, Token b) {
+        if (a.length > most_plain_digits + 1 || b.length > most_plain_digits + 1) return false;
+        Steps::two_magnitudes(block + a.stop, a.length, block + b.stop, b.length, room.next, seen);
+        room.next += 2;
+        return true;
+    };
+    // A token alone as a pair of it with itself: the copy goes to the
+    // place after it, which the room, with space for a whole block's
+    // values, always has, and the next value, if any, takes.
+    const auto take_one = [&](Token token) {
+        if (token.length > most_plain_digits + 1) return false;
+        Steps::two_magnitudes(block + token.stop, token.length, block + token.stop, token.length, room.next, seen);
+        ++room.next;
+        return true;
+    };
     // A quarter of a mixed list is signed, and the values taken above are
     // magnitudes: the sign goes on where it stands, a sign without a digit
     // after it, or any other byte, sends the block the way token by token.
+    // The open token's goes on before the range is tested: negated as a
+    // word, a magnitude out of range stays defined.
     const auto sign_on = [](std::int64_t& value, const char* sign) {
         if (static_cast<unsigned char>(sign[1]) - unsigned{'0'} > 9) return false;
-        if (sign[0] == '-') value = -value;
+        if (sign[0] == '-') value = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(value));
         return sign[0] == '+' || sign[0] == '-';
     };
-    if (open_sign != 0 && !sign_on(first[0], open)) {
+    bool converted = true;
+    if (open != nullptr) {
+        const std::size_t stop = lowest_bit(stops);
+        const Token token{stop, static_cast<std::size_t>(block + stop - open)};
+        if (token.length > most_plain_digits + 1) return false;
+        // Bit 0 set when the open token is signed.
+        const std::uint64_t open_sign = Steps::non_digit_bits_before(block, static_cast<std::size_t>(block - open));
+        if (open_sign > 1) return false;
+        stops &= stops - 1;
+        converted = (stops == 0 ? take_one(token) : take_pair(token, next_token())) &&
+                    (open_sign == 0 || sign_on(first[0], open));
+    }
+    while (converted && (stops & (stops - 1)) != 0) {
+        const Token a = next_token();
+        converted = take_pair(a, next_token());
+    }
+    if (converted && stops != 0) converted = take_one(next_token());
+    if (!converted) {
+        room.next = first;
+        return false;
+    }
+    if (!Steps::in_range(seen)) {
         room.next = first;
         return false;
     }

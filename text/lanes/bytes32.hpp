@@ -114,11 +114,10 @@ struct DigitLanes {
     __m256i ten_one;      // 10, 1 in every pair of bytes
     __m256i hundred_one;  // 100, 1 in every pair of words
     __m256i ten_thousand_one;
-    __m256i hundred_million;      // 10^8 in every 64-bit lane
-    __m256i low_bytes;            // 0x00FF in every 16-bit word
-    __m256i twentieth_last;       // 0xFF in byte 12, the twentieth from the end
-    __m256i octets_in_order;      // 32-bit lanes 1, 4, 5 and 0 of the octets
-    __m256i hundred_million_one;  // 10^8 and 1 in the low two 64-bit lanes
+    __m256i hundred_million;     // 10^8 in every 64-bit lane
+    __m256i low_bytes;           // 0x00FF in every 16-bit word
+    __m256i twentieth_last;      // 0xFF in byte 12, the twentieth from the end
+    __m256i five_to_the_eighth;  // 5^8 in every 64-bit lane
 };
 inline DigitLanes digit_lanes = {
     {0x3030303030303030, 0x3030303030303030, 0x3030303030303030, 0x3030303030303030},
@@ -129,8 +128,7 @@ inline DigitLanes digit_lanes = {
     {100000000, 100000000, 100000000, 100000000},
     {0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF, 0x00FF00FF00FF00FF},
     {0, 0x000000FF00000000, 0, 0},
-    {0x0000000400000001, 0x0000000000000005, 0, 0},
-    {100000000, 1, 0, 0},
+    {390625, 390625, 390625, 390625},
 };
 
 // The value of the last `count` bytes, 0 to 19, of the 32 that end at `end`
@@ -172,9 +170,9 @@ struct PlainBlockSteps {
     // magnitude or-ed together.
     struct Seen {
         __m256i values;
-        std::uint64_t magnitudes;
+        __m128i magnitudes;
     };
-    static Seen nothing_seen() noexcept { return {_mm256_setzero_si256(), 0}; }
+    static Seen nothing_seen() noexcept { return {_mm256_setzero_si256(), _mm_setzero_si128()}; }
 
     // Bit i set when block[i] of the 64 bytes is not a digit.
     static std::uint64_t non_digit_bits(const char* block) noexcept {
@@ -197,30 +195,39 @@ struct PlainBlockSteps {
         return not_digits >> (32 - count);
     }
 
-    // The magnitude of the `length` (1 to 20) bytes that end at `end`, each
-    // a digit or, first, a sign: "0" less from each byte, down to no less
-    // than 0, leaves a sign 0. As digits_value, but nothing tested here.
-    static std::uint64_t magnitude(const char* end, std::size_t length, Seen& seen) noexcept {
+    // The magnitudes of two tokens of 1 to 20 bytes, the one of `length_a`
+    // bytes that ends at `end_a` into into[0], the other into into[1], in
+    // one step, nothing tested here. Each byte is a digit or, first, a
+    // sign: "0" less from each, down to no less than 0, leaves a sign 0.
+    // The 32 bytes that end at each token are read as in digits_value, and
+    // the two packed together after their first multiply-adds.
+    static void two_magnitudes(const char* end_a, std::size_t length_a, const char* end_b, std::size_t length_b,
+                               std::int64_t* into, Seen& seen) noexcept {
         const DigitLanes& lanes = digit_lanes;
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
-        const __m256i mask =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digit_words::last_bytes_window<32>.data() + length));
-        const __m256i values = _mm256_and_si256(_mm256_subs_epu8(bytes, lanes.zero_digits), mask);
-        seen.values = _mm256_or_si256(seen.values, values);
-        const __m256i pairs = _mm256_maddubs_epi16(values, lanes.ten_one);
-        const __m256i quads = _mm256_madd_epi16(pairs, lanes.hundred_one);
-        const __m256i octets = _mm256_madd_epi16(_mm256_packs_epi32(quads, quads), lanes.ten_thousand_one);
-        // In order the value of bytes 12 to 15, of 16 to 23 and of 24 to 31,
-        // then that of bytes 0 to 7, which twenty bytes leave 0; in one
-        // 64-bit lane the first two joined, in the other the third.
-        const __m128i places = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(octets, lanes.octets_in_order));
-        const __m128i joined = _mm_add_epi64(_mm_mul_epu32(places, _mm256_castsi256_si128(lanes.hundred_million_one)),
-                                             _mm_srli_epi64(places, 32));
-        const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(joined));
-        const auto low = static_cast<std::uint64_t>(_mm_extract_epi64(joined, 1));
-        const std::uint64_t magnitude = high * digit_words::powers_of_ten[8] + low;
-        seen.magnitudes |= magnitude;
-        return magnitude;
+        const auto quads = [&](const char* end, std::size_t length) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
+            const __m256i mask = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(digit_words::last_bytes_window<32>.data() + length));
+            const __m256i values = _mm256_and_si256(_mm256_subs_epu8(bytes, lanes.zero_digits), mask);
+            seen.values = _mm256_or_si256(seen.values, values);
+            return _mm256_madd_epi16(_mm256_maddubs_epi16(values, lanes.ten_one), lanes.hundred_one);
+        };
+        // In the low half the octets of bytes 0 to 7 and 8 to 15 of one
+        // token, then of the other; in the high half those of bytes 16 to 31.
+        // Then in each 64-bit lane its low octet times 10^8 plus its high
+        // one: the low half holds the digits before the last sixteen, below
+        // 10^4 as twenty bytes leave them, the high half the last sixteen.
+        const __m256i octets = _mm256_madd_epi16(_mm256_packs_epi32(quads(end_a, length_a), quads(end_b, length_b)),
+                                                 lanes.ten_thousand_one);
+        const __m256i joined =
+            _mm256_add_epi64(_mm256_mul_epu32(octets, lanes.hundred_million), _mm256_srli_epi64(octets, 32));
+        // The head times 10^16 as (head * 5^8 * 5^8) * 2^16: each product
+        // of a multiply that takes 32 bits stays within them.
+        const __m256i scaled = _mm256_slli_epi64(
+            _mm256_mul_epu32(_mm256_mul_epu32(joined, lanes.five_to_the_eighth), lanes.five_to_the_eighth), 16);
+        const __m128i magnitudes = _mm_add_epi64(_mm256_castsi256_si128(scaled), _mm256_extracti128_si256(joined, 1));
+        seen.magnitudes = _mm_or_si128(seen.magnitudes, magnitudes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(into), magnitudes);
     }
 
     // Whether every magnitude seen is at most 2^63 - 1. Only a token of
@@ -228,7 +235,7 @@ struct PlainBlockSteps {
     // end; its value could pass 2^64, so that place must be 0 throughout.
     // A "0" there leaves the value exact.
     static bool in_range(const Seen& seen) noexcept {
-        return static_cast<std::int64_t>(seen.magnitudes) >= 0 &&
+        return _mm_movemask_pd(_mm_castsi128_pd(seen.magnitudes)) == 0 &&
                _mm256_testz_si256(seen.values, digit_lanes.twentieth_last) != 0;
     }
 };
