@@ -16,6 +16,10 @@ class StandardOutputWriter {
 public:
     static constexpr std::size_t buffer_size = 1024;
 
+    // Leaves the buffer unwritten, as only what is collected is read: a
+    // defaulted constructor would let the first print zero 1 KB.
+    StandardOutputWriter() noexcept {}
+
     // Collects the pieces and hands everything up to the last line feed to
     // the system; the first error of the pieces, and those after it are left.
     [[nodiscard]] std::expected<void, StreamError> print(System& system,
