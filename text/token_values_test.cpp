@@ -6,34 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "tests/reference/tokens_reference.hpp"
+#include "tests/support/token_outcome.hpp"
 #include "text/forms.hpp"
 
 namespace sum64 {
 namespace {
 
-struct Outcome {
-    std::vector<std::int64_t> values;
-    std::optional<IntegerParseError> error;
-};
-
-Outcome token_by_token(std::string_view line) {
-    Outcome outcome;
-    for (const std::string_view token : reference::split_tokens(line)) {
-        const auto value = parse_integer_token(token);
-        if (!value) {
-            outcome.error = value.error();
-            break;
-        }
-        outcome.values.push_back(*value);
-    }
-    return outcome;
-}
+using Outcome = test_support::TokenOutcome;
+using test_support::token_by_token;
 
 Outcome whole_line(const TextForm& form, std::string_view line) {
     Numbers numbers;
@@ -107,17 +91,7 @@ const std::vector<std::string> edge_tokens = {
     "\xE2\x80\x8B"
     "5",
 };
-const std::vector<std::string> separators = {" ",
-                                             "\t",
-                                             "\n",
-                                             "\r\n",
-                                             "  ",
-                                             "\xE3\x80\x80",
-                                             "\xC2\xA0",
-                                             "\xE2\x80\xA8",
-                                             "\xC2\x85",
-                                             "\xE1\x9A\x80",
-                                             " \xE2\x80\x8A "};
+const std::vector<std::string>& separators = test_support::white_space_samples();
 
 // GCC 12 at -O3 warns that a string's insert or replace below may copy onto
 // itself (-Wrestrict), which none does; as an error it failed the Release

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/reference/tokens_reference.hpp"
+#include "tests/support/token_outcome.hpp"
 #include "text/forms.hpp"
 #include "text/integer_token.hpp"
 #include "text/token_values.hpp"
@@ -20,24 +20,8 @@
 namespace sum64 {
 namespace {
 
-struct Outcome {
-    std::vector<std::int64_t> values;
-    std::optional<IntegerParseError> error;
-    friend bool operator==(const Outcome&, const Outcome&) = default;
-};
-
-Outcome token_by_token(std::string_view line) {
-    Outcome outcome;
-    for (const std::string_view token : reference::split_tokens(line)) {
-        const auto value = parse_integer_token(token);
-        if (!value) {
-            outcome.error = value.error();
-            break;
-        }
-        outcome.values.push_back(*value);
-    }
-    return outcome;
-}
+using Outcome = test_support::TokenOutcome;
+using test_support::token_by_token;
 
 Outcome values_of(const Numbers& numbers, std::optional<IntegerParseError> error) {
     return {std::vector<std::int64_t>(numbers.data(), numbers.data() + numbers.size()), error};
@@ -117,17 +101,7 @@ std::vector<std::size_t> cuts_every(std::size_t size, std::size_t line_size) {
     return cuts;
 }
 
-const std::vector<std::string> separators = {" ",
-                                             "\t",
-                                             "\n",
-                                             "\r\n",
-                                             "  ",
-                                             "\xE3\x80\x80",
-                                             "\xC2\xA0",
-                                             "\xE2\x80\xA8",
-                                             "\xC2\x85",
-                                             "\xE1\x9A\x80",
-                                             " \xE2\x80\x8A "};
+const std::vector<std::string>& separators = test_support::white_space_samples();
 
 std::string random_line(std::mt19937& random, std::size_t tokens, bool failing) {
     std::string line;
