@@ -167,8 +167,9 @@ TEST(TokenValues, EdgeAndLongTokensAmongPlainTokens) {
 // tokens side by side, each of every kind that the step must get exactly
 // right or send the block token by token (the longest, the range's edges,
 // twenty bytes with and without a digit in the twentieth place, some whose
-// value is a multiple of 2^64 apart from one in range, a sign without
-// digits), at every place in a block, so that each kind stands
+// value is a multiple of 2^64 apart from one in range, either sign with
+// and without digits, a byte between the signs where a sign would be), at
+// every place in a block, so that each kind stands
 // first and second in a pair, left over, and open from the block before.
 TEST(TokenValues, TwoTokensSideBySideAmongPlainTokens) {
     const std::vector<std::string> kinds = {
@@ -190,6 +191,10 @@ TEST(TokenValues, TwoTokensSideBySideAmongPlainTokens) {
         "20000000000000000000",
         "36893488147419103232",
         "-",
+        "+",
+        "+7",
+        "-0",
+        ",1",
         "1-",
         "123456789012345678901",
     };
