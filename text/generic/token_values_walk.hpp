@@ -289,9 +289,11 @@ template <class Steps>
     }
     const std::uint64_t taken = edges.starts ^ starts;
     for (std::uint64_t signed_starts = signs & taken; signed_starts != 0; signed_starts &= signed_starts - 1) {
-        const std::uint64_t at = signed_starts & (0 - signed_starts);
-        const auto index = static_cast<std::size_t>(open != nullptr) + std::popcount(taken & (at - 1));
-        if (!sign_on(first[index], block + lowest_bit(at))) {
+        // Its value's place: one for each token taken before it.
+        const std::size_t at = lowest_bit(signed_starts);
+        const std::uint64_t taken_before = taken & ~(~std::uint64_t{0} << at);
+        const auto index = static_cast<std::size_t>(open != nullptr) + std::popcount(taken_before);
+        if (!sign_on(first[index], block + at)) {
             room.next = first;
             return false;
         }
