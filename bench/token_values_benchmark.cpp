@@ -19,7 +19,7 @@ void walk_of(benchmark::State& state, const TextForm& form, LineKind kind) {
     Numbers numbers;
     for (auto _ : state) {
         numbers.truncate(0);
-        if (!form.append_token_values(line.bytes, numbers)) state.SkipWithError("a generated token did not convert");
+        if (!append_token_values(form, line.bytes, numbers)) state.SkipWithError("a generated token did not convert");
         benchmark::DoNotOptimize(numbers.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.bytes.size()));

@@ -23,9 +23,8 @@ namespace sum64 {
 struct TextForm {
     std::string_view name;
     Utf8FaultKernel has_utf8_fault;
-    // walk_token_values in this form, and its walk of a whole line at once.
+    // walk_token_values in this form.
     std::size_t (*walk_token_values)(TokenWalk& walk, std::string_view text, bool ended, Numbers& numbers);
-    std::expected<void, IntegerParseError> (*append_token_values)(std::string_view line, Numbers& numbers);
     // Bit i for byte block[i] of a 64-byte block: white space or not; bytes
     // at or past `end` count as white space. The blocks of a line are taken
     // in order: `carried` holds the bits of this block that belong to a
@@ -41,5 +40,16 @@ const TextForm& active_form() noexcept;
 // machine first, so that each can be held against the others; the active
 // form is the last.
 std::span<const TextForm* const> available_forms() noexcept;
+
+// The walk of a whole line at once in `form`, for the tests and benchmarks
+// that hold the forms against each other: the line as one piece.
+[[nodiscard]] inline std::expected<void, IntegerParseError> append_token_values(const TextForm& form,
+                                                                                std::string_view line,
+                                                                                Numbers& numbers) {
+    TokenWalk walk;
+    (void)form.walk_token_values(walk, line, true, numbers);
+    if (walk.failure) return std::unexpected(*walk.failure);
+    return {};
+}
 
 }  // namespace sum64

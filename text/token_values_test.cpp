@@ -21,7 +21,7 @@ using test_support::token_by_token;
 
 Outcome whole_line(const TextForm& form, std::string_view line) {
     Numbers numbers;
-    const auto appended = form.append_token_values(line, numbers);
+    const auto appended = append_token_values(form, line, numbers);
     Outcome outcome{std::vector<std::int64_t>(numbers.data(), numbers.data() + numbers.size()), std::nullopt};
     if (!appended) outcome.error = appended.error();
     return outcome;
@@ -263,7 +263,7 @@ TEST(TokenValues, LinesWithoutTokens) {
 TEST(TokenValues, ValuesBeforeTheFailingTokenAreKept) {
     for (const TextForm* form : available_forms()) {
         Numbers numbers;
-        const auto appended = form->append_token_values("1 2 3 x 5", numbers);
+        const auto appended = append_token_values(*form, "1 2 3 x 5", numbers);
         ASSERT_FALSE(appended);
         EXPECT_EQ(appended.error().kind, IntegerParseErrorKind::InvalidDigit);
         EXPECT_EQ(std::vector<std::int64_t>(numbers.data(), numbers.data() + numbers.size()),

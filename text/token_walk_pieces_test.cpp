@@ -78,7 +78,7 @@ void expect_same_in_pieces(std::string_view line, const std::vector<std::size_t>
     const Outcome expected = token_by_token(line);
     for (const TextForm* form : available_forms()) {
         Numbers numbers;
-        const auto appended = form->append_token_values(line, numbers);
+        const auto appended = append_token_values(*form, line, numbers);
         ASSERT_EQ(values_of(numbers, appended ? std::nullopt : std::optional(appended.error())), expected)
             << "form " << form->name << ", the whole line of " << line.size() << " bytes";
         for (const Ending ending : {Ending::with_last_piece, Ending::after_last_piece}) {

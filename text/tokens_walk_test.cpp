@@ -24,7 +24,7 @@ using reference::utf8_of;
 void expect_walk_takes(std::string_view line, const std::vector<std::string_view>& tokens) {
     for (const TextForm* form : available_forms()) {
         Numbers numbers;
-        const auto appended = form->append_token_values(line, numbers);
+        const auto appended = append_token_values(*form, line, numbers);
         std::size_t converted = 0;
         for (const std::string_view token : tokens) {
             const auto value = parse_integer_token(token);

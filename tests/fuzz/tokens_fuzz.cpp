@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // must take the same tokens of them.
     const auto forms = sum64::available_forms();
     sum64::Numbers first_values;
-    const auto first_appended = forms.front()->append_token_values(bytes, first_values);
+    const auto first_appended = append_token_values(*forms.front(), bytes, first_values);
     for (const sum64::TextForm* form : forms.subspan(1)) {
         sum64::Numbers numbers;
-        const auto appended = form->append_token_values(bytes, numbers);
+        const auto appended = append_token_values(*form, bytes, numbers);
         require(appended == first_appended, "the forms' outcomes on bytes that are no UTF-8");
         require(numbers.size() == first_values.size() &&
                     std::equal(numbers.data(), numbers.data() + numbers.size(), first_values.data()),
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // of the walk that this machine runs.
     for (const sum64::TextForm* form : sum64::available_forms()) {
         sum64::Numbers numbers;
-        const auto appended = form->append_token_values(line, numbers);
+        const auto appended = append_token_values(*form, line, numbers);
         std::size_t converted = 0;
         for (const std::string_view token : expected) {
             const auto value = sum64::parse_integer_token(token);

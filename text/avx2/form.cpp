@@ -48,7 +48,7 @@ std::uint64_t block_white_space_bits(const char* block, const char* end, std::ui
 namespace sum64 {
 
 extern const TextForm avx2_form;
-constinit const TextForm avx2_form = {"avx2", avx2::has_utf8_fault, avx2::walk_line_piece, avx2::append_token_values,
+constinit const TextForm avx2_form = {"avx2", avx2::has_utf8_fault, avx2::walk_line_piece,
                                       avx2::block_white_space_bits};
 
 }  // namespace sum64

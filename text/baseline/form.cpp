@@ -47,6 +47,6 @@ namespace sum64 {
 
 extern const TextForm baseline_form;
 constinit const TextForm baseline_form = {"baseline", baseline::has_utf8_fault, baseline::walk_line_piece,
-                                          baseline::append_token_values, baseline::block_white_space_bits};
+                                          baseline::block_white_space_bits};
 
 }  // namespace sum64

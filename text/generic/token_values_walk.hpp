@@ -392,12 +392,3 @@ template <bool ended>
     if (state.open != TokenWalk::no_token) state.open -= let_go;
     return let_go;
 }
-
-// The whole line as one piece.
-[[nodiscard]] inline std::expected<void, IntegerParseError> append_token_values(std::string_view line,
-                                                                                Numbers& numbers) {
-    TokenWalk walk;
-    (void)walk_line_piece(walk, line, true, numbers);
-    if (walk.failure) return std::unexpected(*walk.failure);
-    return {};
-}

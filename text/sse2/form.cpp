@@ -49,7 +49,7 @@ std::uint64_t block_white_space_bits(const char* block, const char* end, std::ui
 namespace sum64 {
 
 extern const TextForm sse2_form;
-constinit const TextForm sse2_form = {"sse2", sse2::has_utf8_fault, sse2::walk_line_piece, sse2::append_token_values,
+constinit const TextForm sse2_form = {"sse2", sse2::has_utf8_fault, sse2::walk_line_piece,
                                       sse2::block_white_space_bits};
 
 }  // namespace sum64
